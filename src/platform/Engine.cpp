@@ -1,0 +1,245 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+Engine* g_engine = nullptr;
+constexpr double kStepSlack = 1e-6;  // absorbs float rounding so 60 frames of 1/60 s make 50 steps
+}  // namespace
+
+Engine::Engine() : previous_(g_engine) {
+    g_engine = this;
+    Time::deltaTime = Time::unscaledDeltaTime = Time::time = Time::unscaledTime = 0;
+    Time::realtimeSinceStartup = 0;
+    Time::timeScale = 1;
+    Time::fixedDeltaTime = 0.02f;
+    Time::frameCount = 0;
+    persistent_ = &CreateScene("DontDestroyOnLoad", -1);
+    active_ = persistent_;
+}
+
+Engine::~Engine() {
+    // Objects first (their components may still use modules and services), then modules.
+    while (!scenes_.empty()) {
+        scenes_.back()->DestroyAll();
+        scenes_.pop_back();
+    }
+    modules_.clear();
+    if (g_engine == this) g_engine = previous_;
+}
+
+Engine* Engine::Current() { return g_engine; }
+
+Scene& Engine::CreateScene(std::string name, int buildIndex) {
+    scenes_.push_back(std::make_unique<Scene>(*this, std::move(name), buildIndex));
+    return *scenes_.back();
+}
+
+void Engine::UnloadScene(Scene& scene) {
+    if (&scene == persistent_) return;
+    scene.DestroyAll();
+    if (active_ == &scene) active_ = persistent_;
+    std::erase_if(scenes_, [&](const std::unique_ptr<Scene>& s) { return s.get() == &scene; });
+    if (active_ == persistent_)
+        for (auto& s : scenes_)
+            if (s.get() != persistent_) active_ = s.get();
+}
+
+void Engine::KeepAcrossLoads(SceneObject& root) {
+    if (root.parent()) {
+        Log::Warning("Only root objects can be kept across scene loads.", &root);
+        return;
+    }
+    if (&root.scene() == persistent_) return;
+    std::vector<SceneObject*> tree;
+    auto collect = [&](auto& self, SceneObject& o) -> void {
+        tree.push_back(&o);
+        for (Transform* c : o.transform().children()) self(self, c->gameObject());
+    };
+    collect(collect, root);
+    Scene& from = root.scene();
+    for (SceneObject* o : tree) persistent_->Adopt(from.Disown(o));
+}
+
+void Engine::NoteCreated(SceneObject* o) {
+    if (batchDepth_ == 0) return;
+    o->building_ = true;
+    batch_.push_back(o);
+}
+
+void Engine::EndActivationBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    std::vector<SceneObject*> objects = std::move(batch_);
+    batch_.clear();
+    for (SceneObject* o : objects) o->building_ = false;
+    for (SceneObject* o : objects) {
+        if (!o->activeInHierarchy_ || o->dying_) continue;
+        for (std::size_t i = 0; i < o->components_.size(); ++i) Wake(o->components_[i].get());
+    }
+}
+
+void Engine::Wake(Component* c) {
+    SceneObject& o = *c->object_;
+    if (!o.activeInHierarchy_ || c->destroyPending_) return;
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+    }
+    if (!c->enabled_ || c->enableCalled_ || !o.activeInHierarchy_ || c->destroyPending_) return;
+    c->enableCalled_ = true;
+    c->OnEnable();
+    if (!c->enableCalled_) return;  // it switched itself off again
+    if (c->started_) {
+        AddToLists(c);
+    } else if (!c->pendingStart_) {
+        c->pendingStart_ = true;
+        pendingStart_.push_back(c);
+    }
+}
+
+void Engine::Sleep(Component* c, bool stopSequences) {
+    if (c->enableCalled_) {
+        c->enableCalled_ = false;
+        RemoveFromLists(c);
+        c->OnDisable();
+    }
+    if (stopSequences) scheduler_.StopAll(c);
+}
+
+void Engine::AddToLists(Component* c) {
+    static constexpr Hook kHooks[3] = {kHookUpdate, kHookFixedUpdate, kHookLateUpdate};
+    for (int k = 0; k < 3; ++k) {
+        if (!c->HasHook(kHooks[k]) || c->listIndex_[k] >= 0) continue;
+        c->listIndex_[k] = static_cast<int>(lists_[k].size());
+        lists_[k].push_back(c);
+    }
+}
+
+void Engine::RemoveFromLists(Component* c) {
+    for (int k = 0; k < 3; ++k) {
+        if (c->listIndex_[k] < 0) continue;
+        lists_[k][static_cast<std::size_t>(c->listIndex_[k])] = nullptr;
+        c->listIndex_[k] = -1;
+        ++holes_[k];
+    }
+}
+
+void Engine::CompactLists() {
+    for (int k = 0; k < 3; ++k) {
+        if (holes_[k] == 0) continue;
+        std::erase(lists_[k], nullptr);
+        for (std::size_t i = 0; i < lists_[k].size(); ++i) lists_[k][i]->listIndex_[k] = static_cast<int>(i);
+        holes_[k] = 0;
+    }
+}
+
+std::size_t Engine::ComponentsInUpdate() const { return lists_[kUpdate].size() - holes_[kUpdate]; }
+
+void Engine::RunPendingStarts() {
+    // Starts may enable further components; they are started in the same pass.
+    for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i];
+        c->pendingStart_ = false;
+        if (!c->enableCalled_ || c->started_) continue;  // disabled meanwhile: starts when re-enabled
+        c->started_ = true;
+        c->Start();
+        if (c->enableCalled_) AddToLists(c);
+    }
+    pendingStart_.clear();
+}
+
+void Engine::RunList(List which) {
+    std::vector<Component*>& list = lists_[which];
+    const std::size_t n = list.size();  // added during the pass: first called next time
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c) continue;
+        switch (which) {
+            case kUpdate: c->Update(); break;
+            case kFixed: c->FixedUpdate(); break;
+            case kLate: c->LateUpdate(); break;
+        }
+    }
+}
+
+void Engine::Destroy(SceneObject* object) {
+    if (!object || object->destroyPending_) return;
+    object->destroyPending_ = true;
+    pendingDestroyObjects_.push_back(object);
+}
+
+void Engine::Destroy(Component* component) {
+    if (!component || component->destroyPending_) return;
+    component->destroyPending_ = true;
+    pendingDestroyComponents_.push_back(component);
+}
+
+void Engine::ForgetPending(const std::vector<SceneObject*>& tree) {
+    for (SceneObject* o : tree) {
+        std::erase(pendingDestroyObjects_, o);
+        std::erase_if(pendingDestroyComponents_, [o](Component* c) { return c->object_ == o; });
+    }
+}
+
+void Engine::ProcessDestroys() {
+    // OnDisable/OnDestroy may destroy more; keep going until nothing is left.
+    while (!pendingDestroyComponents_.empty() || !pendingDestroyObjects_.empty()) {
+        if (!pendingDestroyComponents_.empty()) {
+            Component* c = pendingDestroyComponents_.front();
+            pendingDestroyComponents_.erase(pendingDestroyComponents_.begin());
+            Sleep(c, true);
+            if (c->awoken_) c->OnDestroy();
+            RemoveFromLists(c);
+            std::erase(pendingStart_, c);
+            auto& comps = c->object_->components_;
+            std::erase_if(comps, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            continue;
+        }
+        SceneObject* o = pendingDestroyObjects_.front();
+        o->scene().DestroyImmediate(o);  // also drops it from the pending list
+    }
+}
+
+void Engine::Frame(float realDelta) {
+    if (!(realDelta >= 0) || !std::isfinite(realDelta)) realDelta = 0;
+    if (!(Time::timeScale >= 0) || !std::isfinite(Time::timeScale)) Time::timeScale = 0;
+    const float dt = std::min(realDelta, Time::kMaxFrameDelta);
+    const float scale = Time::timeScale;
+
+    Time::unscaledDeltaTime = dt;
+    Time::deltaTime = dt * scale;
+    time_ += static_cast<double>(dt) * scale;
+    unscaledTime_ += dt;
+    realtime_ += realDelta;
+    Time::time = static_cast<float>(time_);
+    Time::unscaledTime = static_cast<float>(unscaledTime_);
+    Time::realtimeSinceStartup = static_cast<float>(realtime_);
+    scheduler_.SetClock(time_, realtime_, Time::frameCount);
+
+    for (auto& [type, m] : modules_) m->PollInput();
+    RunPendingStarts();
+
+    accumulator_ += static_cast<double>(dt) * scale;
+    const double step = Time::fixedDeltaTime;
+    while (step > 0 && accumulator_ + kStepSlack >= step) {
+        accumulator_ -= step;
+        Time::deltaTime = Time::fixedDeltaTime;
+        RunPendingStarts();
+        RunList(kFixed);
+        for (auto& [type, m] : modules_) m->FixedStep(Time::fixedDeltaTime);
+    }
+    if (accumulator_ < 0) accumulator_ = 0;
+    Time::deltaTime = dt * scale;
+
+    RunPendingStarts();
+    RunList(kUpdate);
+    scheduler_.Tick();
+    RunList(kLate);
+    for (auto& [type, m] : modules_) m->AfterLateUpdate();
+    for (auto& [type, m] : modules_) m->Render();
+    ProcessDestroys();
+    for (auto& [type, m] : modules_) m->FrameEnd();
+    CompactLists();
+    ++Time::frameCount;
+}

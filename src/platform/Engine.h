@@ -1,0 +1,117 @@
+#pragma once
+// The engine: scenes, the frame loop, timed sequences and the modules (physics, input, rendering,
+// scene loading) that hook into the frame. One engine runs at a time; Engine::Current() is it.
+//
+// Frame(dt): input -> pending Starts -> fixed steps (FixedUpdate, module steps: physics and contact
+// notifications) -> Update -> timed sequences resume -> LateUpdate -> module late work (camera rig)
+// -> render -> deferred destroys -> module frame end (scene loads).
+#include "platform/Scene.h"
+#include "platform/Scheduler.h"
+#include "platform/Time.h"
+
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+class Engine;
+
+// A subsystem that takes part in the frame. Hooks run in the order modules were added.
+class EngineModule {
+public:
+    virtual ~EngineModule() = default;
+    virtual void PollInput() {}
+    virtual void FixedStep(float /*dt*/) {}
+    virtual void AfterLateUpdate() {}
+    virtual void Render() {}
+    virtual void FrameEnd() {}
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* Current();
+
+    // One frame of `realDelta` seconds (capped at Time::kMaxFrameDelta).
+    void Frame(float realDelta);
+
+    Scene& CreateScene(std::string name, int buildIndex);
+    void UnloadScene(Scene& scene);  // immediately; not from inside a frame's callbacks
+    Scene& ActiveScene() const { return *active_; }
+    void SetActiveScene(Scene& scene) { active_ = &scene; }
+    Scene& PersistentScene() const { return *persistent_; }
+    const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
+
+    // Moves a root object (and its tree) to the scene that survives loads.
+    void KeepAcrossLoads(SceneObject& root);
+
+    // Deferred to the end of the frame.
+    void Destroy(SceneObject* object);
+    void Destroy(Component* component);
+
+    Scheduler& Sequences() { return scheduler_; }
+
+    template <typename T>
+    T& Module() {
+        for (auto& [type, m] : modules_)
+            if (*type == typeid(T)) return static_cast<T&>(*m);
+        auto owned = std::make_unique<T>(*this);
+        T& ref = *owned;
+        modules_.emplace_back(&typeid(T), std::move(owned));
+        return ref;
+    }
+    template <typename T>
+    T* FindModule() const {
+        for (auto& [type, m] : modules_)
+            if (*type == typeid(T)) return static_cast<T*>(m.get());
+        return nullptr;
+    }
+
+    // While a batch is open, created objects and added components stay dormant; closing the
+    // outermost batch wakes them in creation order (Awake then OnEnable per component), so loaders
+    // can set fields first and every object exists before any Awake runs.
+    void BeginActivationBatch() { ++batchDepth_; }
+    void EndActivationBatch();
+    bool InActivationBatch() const { return batchDepth_ > 0; }
+
+    void RequestQuit() { quit_ = true; }
+    bool QuitRequested() const { return quit_; }
+
+    std::size_t ComponentsInUpdate() const;  // for tests and benchmarks
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    friend class Component;
+
+    enum List { kUpdate, kFixed, kLate };
+    void Wake(Component* c);            // Awake and OnEnable when its object is active
+    void Sleep(Component* c, bool stopSequences);  // OnDisable when it had been enabled
+    void AddToLists(Component* c);
+    void RemoveFromLists(Component* c);
+    void RunPendingStarts();
+    void RunList(List which);
+    void CompactLists();
+    void ProcessDestroys();
+    void NoteCreated(SceneObject* o);
+    void ForgetPending(const std::vector<SceneObject*>& tree);
+
+    Scheduler scheduler_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* active_ = nullptr;
+    Scene* persistent_ = nullptr;
+    std::vector<std::pair<const std::type_info*, std::unique_ptr<EngineModule>>> modules_;
+    std::vector<Component*> lists_[3];
+    std::size_t holes_[3] = {0, 0, 0};
+    std::vector<Component*> pendingStart_;
+    std::vector<SceneObject*> pendingDestroyObjects_;
+    std::vector<Component*> pendingDestroyComponents_;
+    std::vector<SceneObject*> batch_;
+    int batchDepth_ = 0;
+    double time_ = 0, unscaledTime_ = 0, realtime_ = 0, accumulator_ = 0;
+    bool quit_ = false;
+    Engine* previous_ = nullptr;
+};

@@ -1,0 +1,127 @@
+#include "platform/Log.h"
+
+#include "platform/SceneObject.h"
+
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+namespace {
+
+struct LogState {
+    LogLevel minimum = LogLevel::Info;
+    bool toStderr = true;
+    std::shared_ptr<spdlog::logger> err;
+    std::shared_ptr<spdlog::logger> file;
+    std::deque<LogLine> history;
+    std::size_t errors = 0;
+    std::size_t warnings = 0;
+    std::vector<LogCapture*> captures;
+
+    LogState() {
+        err = std::make_shared<spdlog::logger>("stderr", std::make_shared<spdlog::sinks::stderr_sink_st>());
+        err->set_pattern("%l: %v");
+        err->set_level(spdlog::level::trace);
+    }
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+spdlog::level::level_enum ToSpd(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return spdlog::level::info;
+        case LogLevel::Warning: return spdlog::level::warn;
+        case LogLevel::Error: return spdlog::level::err;
+    }
+    return spdlog::level::info;
+}
+
+}  // namespace
+
+void Log::Info(std::string_view message, const SceneObject* context) { Write(LogLevel::Info, message, context); }
+void Log::Warning(std::string_view message, const SceneObject* context) {
+    Write(LogLevel::Warning, message, context);
+}
+void Log::Error(std::string_view message, const SceneObject* context) { Write(LogLevel::Error, message, context); }
+
+void Log::Write(LogLevel level, std::string_view message, const SceneObject* context) {
+    LogState& s = State();
+    if (level < s.minimum) return;
+    std::string text = context ? fmt::format("{} ({})", message, context->Path()) : std::string(message);
+    if (level == LogLevel::Error) ++s.errors;
+    if (level == LogLevel::Warning) ++s.warnings;
+    if (s.toStderr) s.err->log(ToSpd(level), "{}", text);
+    if (s.file) s.file->log(ToSpd(level), "{}", text);
+    for (LogCapture* c : s.captures) c->lines.push_back({level, text});
+    if (s.history.size() == kHistory) s.history.pop_front();
+    s.history.push_back({level, std::move(text)});
+}
+
+void Log::SetLevel(LogLevel level) { State().minimum = level; }
+
+bool Log::ParseLevel(std::string_view name, LogLevel& out) {
+    if (name == "info") out = LogLevel::Info;
+    else if (name == "warning" || name == "warn") out = LogLevel::Warning;
+    else if (name == "error") out = LogLevel::Error;
+    else return false;
+    return true;
+}
+
+bool Log::SetFile(const std::string& path) {
+    LogState& s = State();
+    if (s.file) s.file->flush();
+    s.file.reset();
+    if (path.empty()) return true;
+    try {
+        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_st>(path, false);
+        s.file = std::make_shared<spdlog::logger>("file", sink);
+        s.file->set_pattern("[%Y-%m-%d %H:%M:%S.%e] %l: %v");
+        s.file->set_level(spdlog::level::trace);
+        s.file->flush_on(spdlog::level::trace);
+        return true;
+    } catch (const spdlog::spdlog_ex&) {
+        return false;
+    }
+}
+
+void Log::SetStderr(bool on) { State().toStderr = on; }
+std::size_t Log::ErrorCount() { return State().errors; }
+std::size_t Log::WarningCount() { return State().warnings; }
+const std::deque<LogLine>& Log::History() { return State().history; }
+
+void Log::ResetHistory() {
+    LogState& s = State();
+    s.history.clear();
+    s.errors = s.warnings = 0;
+}
+
+std::string_view Log::LevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "info";
+}
+
+LogCapture::LogCapture() { State().captures.push_back(this); }
+
+LogCapture::~LogCapture() {
+    auto& c = State().captures;
+    c.erase(std::remove(c.begin(), c.end(), this), c.end());
+}
+
+bool LogCapture::Contains(LogLevel level, std::string_view message) const {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const LogLine& l) { return l.level == level && l.message == message; });
+}
+
+std::size_t LogCapture::Count(LogLevel level) const {
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const LogLine& l) { return l.level == level; }));
+}

@@ -1,0 +1,61 @@
+#include "platform/Math.h"
+
+namespace Mathf {
+
+int RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }  // default mode: half to even
+
+float DeltaAngle(float a, float b) {
+    float d = std::fmod(b - a, 360.0f);
+    if (d <= -180.0f) d += 360.0f;
+    if (d > 180.0f) d -= 360.0f;
+    return d;
+}
+
+// The classic critically damped spring (a second-order approximation of exp(-omega t)), with the
+// overshoot guard that keeps it from passing the target.
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float dt) {
+    if (!(dt > 0)) return current;
+    smoothTime = std::max(0.0001f, smoothTime);
+    float omega = 2.0f / smoothTime;
+    float x = omega * dt;
+    float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    float change = current - target;
+    float originalTarget = target;
+    float maxChange = maxSpeed * smoothTime;
+    change = Clamp(change, -maxChange, maxChange);
+    target = current - change;
+    float temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * decay;
+    float result = target + (change + temp) * decay;
+    if ((originalTarget - current > 0.0f) == (result > originalTarget)) {
+        result = originalTarget;
+        velocity = (result - originalTarget) / dt;
+    }
+    return result;
+}
+
+Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float maxSpeed, float dt) {
+    if (!(dt > 0)) return current;
+    smoothTime = std::max(0.0001f, smoothTime);
+    float omega = 2.0f / smoothTime;
+    float x = omega * dt;
+    float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    Vec3 change = current - target;
+    Vec3 originalTarget = target;
+    float maxChange = maxSpeed * smoothTime;
+    float len = change.Length();
+    if (len > maxChange && len > 0) change = change * (maxChange / len);
+    target = current - change;
+    Vec3 temp = (velocity + change * omega) * dt;
+    velocity = (velocity - temp * omega) * decay;
+    Vec3 result = target + (change + temp) * decay;
+    // Past the target: stop on it.
+    Vec3 toTarget = originalTarget - current, past = result - originalTarget;
+    if (toTarget.x * past.x + toTarget.y * past.y + toTarget.z * past.z > 0) {
+        result = originalTarget;
+        velocity = (result - originalTarget) / dt;
+    }
+    return result;
+}
+
+}  // namespace Mathf

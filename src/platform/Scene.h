@@ -1,0 +1,71 @@
+#pragma once
+// A loaded scene: owns its objects (flat, in creation order) and its per-scene services such as the
+// physics world. Objects are destroyed before the services they use.
+#include "platform/SceneObject.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+class Engine;
+
+// Engine-side state a scene carries for a subsystem (the physics world, for instance).
+class SceneService {
+public:
+    virtual ~SceneService() = default;
+};
+
+class Scene {
+public:
+    Scene(Engine& engine, std::string name, int buildIndex);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    int buildIndex() const { return buildIndex_; }  // -1 when not in the build order
+    Engine& engine() const { return *engine_; }
+
+    // Creates an object (active) under `parent`, or at the root. Outside an activation batch its
+    // components wake as they are added.
+    SceneObject* CreateObject(std::string name, Transform* parent = nullptr);
+    const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+    void RootObjects(std::vector<SceneObject*>& out) const;
+    // By path from a root ("Rider/Body"), inactive objects included.
+    SceneObject* Find(std::string_view path) const;
+
+    template <typename T>
+    T& Service() {
+        for (auto& [type, s] : services_)
+            if (*type == typeid(T)) return static_cast<T&>(*s);
+        auto owned = std::make_unique<T>(*this);
+        T& ref = *owned;
+        services_.emplace_back(&typeid(T), std::move(owned));
+        return ref;
+    }
+    template <typename T>
+    T* FindService() const {
+        for (auto& [type, s] : services_)
+            if (*type == typeid(T)) return static_cast<T*>(s.get());
+        return nullptr;
+    }
+
+    // Destroys the subtree at once, with OnDisable/OnDestroy. Game code uses Engine::Destroy, which
+    // waits for the end of the frame.
+    void DestroyImmediate(SceneObject* root);
+    void DestroyAll();
+
+private:
+    friend class Engine;
+    friend class SceneObject;
+    void Adopt(std::unique_ptr<SceneObject> o);  // takes an object moved from another scene
+    std::unique_ptr<SceneObject> Disown(SceneObject* o);
+
+    Engine* engine_;
+    std::string name_;
+    int buildIndex_;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<std::pair<const std::type_info*, std::unique_ptr<SceneService>>> services_;
+};

@@ -1,0 +1,76 @@
+#include "platform/SceneObject.h"
+
+#include "platform/Engine.h"
+#include "platform/Scene.h"
+
+SceneObject::SceneObject(Scene& scene, std::string name_) : name(std::move(name_)), scene_(&scene), transform_(*this) {}
+
+SceneObject::~SceneObject() {
+    components_.clear();
+    if (transform_.parent_) std::erase(transform_.parent_->children_, &transform_);
+    for (Transform* c : transform_.children_) c->parent_ = nullptr;
+}
+
+SceneObject* SceneObject::parent() const {
+    return transform_.parent() ? &transform_.parent()->gameObject() : nullptr;
+}
+
+std::string SceneObject::Path() const {
+    if (const SceneObject* p = parent()) return p->Path() + "/" + name;
+    return name;
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> c, std::uint32_t hookMask) {
+    Component* raw = c.get();
+    raw->object_ = this;
+    raw->hooks_ = hookMask;
+    components_.push_back(std::move(c));
+    if (building_) return;  // woken when its activation batch closes
+    scene_->engine().Wake(raw);
+}
+
+Component* SceneObject::AddComponent(std::unique_ptr<Component> c, std::uint32_t hookMask) {
+    Component* raw = c.get();
+    Attach(std::move(c), hookMask);
+    return raw;
+}
+
+void SceneObject::SetActive(bool on) {
+    if (activeSelf_ == on) return;
+    activeSelf_ = on;
+    RefreshActive(parent() ? parent()->activeInHierarchy_ : true);
+}
+
+void SceneObject::RefreshActive(bool parentActive) {
+    // Flags first for the whole tree, then the hooks: an Awake that looks at its children sees them
+    // active already, and an OnDisable sees its object inactive.
+    std::vector<SceneObject*> changed;
+    auto collect = [&](auto& self, SceneObject& o, bool parentOn) -> void {
+        bool now = o.activeSelf_ && parentOn;
+        if (now == o.activeInHierarchy_) return;
+        o.activeInHierarchy_ = now;
+        changed.push_back(&o);
+        for (Transform* child : o.transform_.children_) self(self, child->gameObject(), now);
+    };
+    collect(collect, *this, parentActive);
+    if (changed.empty()) return;
+    Engine& engine = scene_->engine();
+    for (SceneObject* o : changed) {
+        if (o->building_) continue;
+        if (o->activeInHierarchy_) {
+            for (std::size_t i = 0; i < o->components_.size(); ++i) engine.Wake(o->components_[i].get());
+        } else {
+            for (std::size_t i = 0; i < o->components_.size(); ++i) engine.Sleep(o->components_[i].get(), true);
+        }
+    }
+}
+
+SceneObject* SceneObject::FindInChildren(std::string_view childName, bool includeInactive) {
+    SceneObject* found = nullptr;
+    VisitTree(includeInactive, [&](const SceneObject& o) {
+        if (o.name != childName) return false;
+        found = const_cast<SceneObject*>(&o);
+        return true;
+    });
+    return found;
+}

@@ -1,0 +1,132 @@
+#include "platform/Transform.h"
+
+#include "platform/Log.h"
+#include "platform/SceneObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+Vec2 Rotate(Vec2 v, float degrees) {
+    float r = degrees * kDeg2Rad, c = std::cos(r), s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+float SafeDiv(float a, float b) { return b != 0 ? a / b : 0.0f; }
+
+}  // namespace
+
+void Transform::Touch() {
+    ++version_;
+    for (Transform* c : children_) c->Touch();
+}
+
+void Transform::SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    Touch();
+}
+void Transform::SetLocalRotation(float degrees) {
+    localRotation_ = degrees;
+    Touch();
+}
+void Transform::SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    Touch();
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    Vec3 v = Vec3::Scale(local, localScale_);
+    Vec2 r = Rotate(v.xy(), localRotation_);
+    Vec3 p{r.x + localPosition_.x, r.y + localPosition_.y, v.z + localPosition_.z};
+    return parent_ ? parent_->TransformPoint(p) : p;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    Vec3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
+    p -= localPosition_;
+    Vec2 r = Rotate(p.xy(), -localRotation_);
+    return {SafeDiv(r.x, localScale_.x), SafeDiv(r.y, localScale_.y), SafeDiv(p.z, localScale_.z)};
+}
+
+Vec2 Transform::TransformDirection(Vec2 local) const { return Rotate(local, rotation()); }
+
+Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+
+float Transform::rotation() const { return parent_ ? parent_->rotation() + localRotation_ : localRotation_; }
+
+Vec3 Transform::lossyScale() const {
+    return parent_ ? Vec3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+void Transform::SetPosition(Vec3 world) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    Touch();
+}
+
+void Transform::SetRotation(float worldDegrees) {
+    localRotation_ = parent_ ? worldDegrees - parent_->rotation() : worldDegrees;
+    Touch();
+}
+
+void Transform::SetPositionAndRotation(Vec3 world, float worldDegrees) {
+    SetPosition(world);
+    SetRotation(worldDegrees);
+}
+
+Vec2 Transform::right() const { return Rotate({1, 0}, rotation()); }
+Vec2 Transform::up() const { return Rotate({0, 1}, rotation()); }
+
+void Transform::SetRight(Vec2 v) {
+    if (v.x == 0 && v.y == 0) return;
+    SetRotation(std::atan2(v.y, v.x) * kRad2Deg);
+}
+
+void Transform::SetUp(Vec2 v) {
+    if (v.x == 0 && v.y == 0) return;
+    SetRotation(std::atan2(v.y, v.x) * kRad2Deg - 90.0f);
+}
+
+Transform* Transform::Find(std::string_view childName) const {
+    for (Transform* c : children_)
+        if (c->gameObject().name == childName) return c;
+    return nullptr;
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &other) return true;
+    return false;
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+    return static_cast<int>(it - parent_->children_.begin());
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    if (newParent && newParent->IsChildOf(*this)) {
+        Log::Error("Cannot parent an object under itself or one of its children.", object_);
+        return;
+    }
+    if (newParent && &newParent->gameObject().scene() != &object_->scene()) {
+        Log::Error("Cannot parent an object under an object of another scene.", object_);
+        return;
+    }
+    Vec3 worldPos = position();
+    float worldRot = rotation();
+    Vec3 worldScale = lossyScale();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = newParent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
+        localScale_ = {SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y), SafeDiv(worldScale.z, ps.z)};
+        localRotation_ = parent_ ? worldRot - parent_->rotation() : worldRot;
+        localPosition_ = parent_ ? parent_->InverseTransformPoint(worldPos) : worldPos;
+    }
+    Touch();
+    object_->RefreshActive(parent_ ? parent_->gameObject().activeInHierarchy() : true);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// Position, rotation about z and scale of a scene object, local to its parent. The game is planar:
+// rotation is one angle in degrees; z only orders depth. World values follow the parent chain.
+#include "platform/Math.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class SceneObject;
+
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : object_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& gameObject() const { return *object_; }
+
+    Vec3 localPosition() const { return localPosition_; }
+    float localRotation() const { return localRotation_; }  // degrees about z
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalPosition(Vec3 p);
+    void SetLocalRotation(float degrees);
+    void SetLocalScale(Vec3 s);
+
+    Vec3 position() const;        // world
+    float rotation() const;       // world, degrees about z
+    Vec3 lossyScale() const;      // product of the scales up the chain
+    void SetPosition(Vec3 world);
+    void SetRotation(float worldDegrees);
+    void SetPositionAndRotation(Vec3 world, float worldDegrees);
+
+    // Local axes in world space. Setting one turns the z angle so the axis points along v; a zero
+    // vector leaves the rotation unchanged.
+    Vec2 right() const;
+    Vec2 up() const;
+    void SetRight(Vec2 v);
+    void SetUp(Vec2 v);
+
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec2 TransformDirection(Vec2 local) const;  // rotation only
+
+    Transform* parent() const { return parent_; }
+    const std::vector<Transform*>& children() const { return children_; }
+    std::size_t childCount() const { return children_.size(); }
+    Transform* GetChild(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    Transform* Find(std::string_view childName) const;  // direct children only
+    bool IsChildOf(const Transform& other) const;        // true for itself as well
+    // Moves this transform under `newParent` (null: to the root). With worldPositionStays the world
+    // position, rotation and (approximately) scale are kept.
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    int GetSiblingIndex() const;
+
+    // Bumped on every change of this transform or one of its ancestors' changes seen through it;
+    // physics uses it to notice that game code moved a body.
+    std::uint32_t version() const { return version_; }
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    void Touch();
+
+    SceneObject* object_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{};
+    float localRotation_ = 0;
+    Vec3 localScale_{1, 1, 1};
+    std::uint32_t version_ = 0;
+};
