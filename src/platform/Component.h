@@ -18,6 +18,7 @@ class SceneObject;
 class Transform;
 class Collider2D;
 struct Collision2D;
+class Fields;
 
 enum Hook : std::uint32_t {
     kHookUpdate = 1u << 0,
@@ -52,6 +53,9 @@ public:
     void StopAllSequences();
 
     bool HasHook(Hook h) const { return (hooks_ & h) != 0; }
+
+    // The component's fields, state and operations, declared once (see Fields.h).
+    virtual void Describe(Fields& /*f*/) {}
 
     virtual void Awake() {}
     virtual void OnEnable() {}
