@@ -1,5 +1,7 @@
 #include "platform/Preferences.h"
 
+#include <fmt/format.h>
+
 #include "platform/DataDir.h"
 #include "platform/Log.h"
 
@@ -46,7 +48,7 @@ fs::path MoveAside(const fs::path& file, std::error_code& ec) {
     fs::path target;
     for (int n = 0;; ++n) {
         target = file;
-        target += ".broken-" + stamp + (n > 0 ? "-" + std::to_string(n) : "");
+        target += fmt::format(".broken-{}{}", stamp, n > 0 ? fmt::format("-{}", n) : std::string());
         if (!fs::exists(target, ec) && !ec) break;
         if (ec) return target;
     }
