@@ -1,0 +1,379 @@
+#include "platform/Input.h"
+
+#include "platform/Log.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+bool Ended(TouchPhase p) { return p == TouchPhase::Ended || p == TouchPhase::Canceled; }
+
+// SDL numbers buttons left 1, middle 2, right 3, then the side buttons; the game counts left,
+// right, middle.
+int ButtonIndex(Uint8 sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        case SDL_BUTTON_X1: return 3;
+        case SDL_BUTTON_X2: return 4;
+        default: return -1;
+    }
+}
+
+float StickValue(Sint16 raw) {
+    float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
+    float magnitude = std::fabs(v);
+    if (magnitude < Input::kStickDeadZone) return 0;
+    return std::copysign((magnitude - Input::kStickDeadZone) / (1 - Input::kStickDeadZone), v);
+}
+
+}  // namespace
+
+Input::Input(Engine& /*engine*/) {}
+
+Input::~Input() {
+    // Whoever initialised the controller subsystem may have shut SDL down already.
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+        for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
+}
+
+// --- names ---
+
+int Input::SlotOf(KeyCode key) {
+    if (key & SDLK_SCANCODE_MASK) {
+        int scancode = key & ~SDLK_SCANCODE_MASK;
+        return scancode > 0 && scancode < SDL_NUM_SCANCODES ? kAsciiKeys + scancode : -1;
+    }
+    return key > 0 && key < kAsciiKeys ? key : -1;
+}
+
+Input::KeyCode Input::KeyFromName(std::string_view name) {
+    char buffer[32];
+    if (name.empty() || name.size() >= sizeof buffer || name.find('\0') != std::string_view::npos) return 0;
+    std::memcpy(buffer, name.data(), name.size());
+    buffer[name.size()] = '\0';
+    KeyCode key = SDL_GetKeyFromName(buffer);  // a table lookup; SDL need not be initialised
+    return SlotOf(key) >= 0 ? key : 0;
+}
+
+std::string Input::KeyName(KeyCode key) { return SlotOf(key) >= 0 ? SDL_GetKeyName(key) : ""; }
+
+// --- the game-facing accessors ---
+
+Input* Input::Current() {
+    Engine* engine = Engine::Current();
+    return engine ? engine->FindModule<Input>() : nullptr;
+}
+
+template <typename Query>
+bool Input::KeyQuery(std::string_view name, Query query) {
+    Input* input = Current();
+    if (!input) return false;
+    KeyCode key = KeyFromName(name);
+    if (key == 0) {
+        input->ReportUnknown("key", name);
+        return false;
+    }
+    return query(*input, key);
+}
+
+bool Input::GetKey(std::string_view name) {
+    return KeyQuery(name, [](Input& in, KeyCode k) { return in.KeyHeld(k); });
+}
+bool Input::GetKeyDown(std::string_view name) {
+    return KeyQuery(name, [](Input& in, KeyCode k) { return in.KeyPressed(k); });
+}
+bool Input::GetKeyUp(std::string_view name) {
+    return KeyQuery(name, [](Input& in, KeyCode k) { return in.KeyReleased(k); });
+}
+
+float Input::GetAxisRaw(std::string_view axis) {
+    Input* input = Current();
+    if (!input) return 0;
+    if (!AxisKnown(axis)) input->ReportUnknown("axis", axis);
+    return input->AxisRaw(axis);
+}
+
+Vec2 Input::mousePosition() {
+    Input* input = Current();
+    return input ? input->MousePosition() : Vec2{};
+}
+
+bool Input::GetMouseButton(int button) {
+    Input* input = Current();
+    return input && input->CheckButton(button) && input->MouseHeld(button);
+}
+bool Input::GetMouseButtonDown(int button) {
+    Input* input = Current();
+    return input && input->CheckButton(button) && input->MousePressed(button);
+}
+bool Input::GetMouseButtonUp(int button) {
+    Input* input = Current();
+    return input && input->CheckButton(button) && input->MouseReleased(button);
+}
+
+int Input::touchCount() {
+    Input* input = Current();
+    return input ? input->TouchCount() : 0;
+}
+
+Touch Input::GetTouch(int index) {
+    Input* input = Current();
+    if (!input) return {};
+    if (index < 0 || index >= input->TouchCount()) {
+        if (!input->reportedTouch_)
+            Log::Errorf("Input: touch index {} is out of range; read touchCount first.", index);
+        input->reportedTouch_ = true;
+        return {};
+    }
+    return input->TouchAt(index);
+}
+
+bool Input::CheckButton(int button) {
+    if (button >= 0 && button < kMouseButtons) return true;
+    if (!reportedButton_)
+        Log::Errorf("Input: mouse button {} does not exist; use 0 (left), 1 (right), 2 (middle), 3 or 4.",
+                    button);
+    reportedButton_ = true;
+    return false;
+}
+
+void Input::ReportUnknown(std::string_view kind, std::string_view name) {
+    for (const std::string& seen : reportedNames_)
+        if (seen.size() == kind.size() + 1 + name.size() && seen.starts_with(kind) && seen.ends_with(name))
+            return;
+    reportedNames_.push_back(fmt::format("{}:{}", kind, name));
+    if (kind == "key")
+        Log::Errorf("Input: unknown key name '{}'; use an SDL key name such as Space, Left Shift or X.",
+                    name);
+    else Log::Errorf("Input: unknown axis '{}'; the only axis is Horizontal.", name);
+}
+
+// --- state ---
+
+bool Input::Down(const Edge& e) { return e.downFrame == Time::frameCount; }
+bool Input::Up(const Edge& e) { return e.upFrame == Time::frameCount; }
+
+void Input::Press(Edge& e) {
+    if (e.held) return;
+    e.held = true;
+    e.downFrame = Time::frameCount;
+}
+
+void Input::Release(Edge& e) {
+    if (!e.held) return;
+    e.held = false;
+    e.upFrame = Time::frameCount;
+}
+
+bool Input::KeyHeld(KeyCode key) const {
+    int s = SlotOf(key);
+    return s >= 0 && keys_[s].held;
+}
+bool Input::KeyPressed(KeyCode key) const {
+    int s = SlotOf(key);
+    return s >= 0 && Down(keys_[s]);
+}
+bool Input::KeyReleased(KeyCode key) const {
+    int s = SlotOf(key);
+    return s >= 0 && Up(keys_[s]);
+}
+
+bool Input::MouseHeld(int button) const {
+    return button >= 0 && button < kMouseButtons && buttons_[button].held;
+}
+bool Input::MousePressed(int button) const {
+    return button >= 0 && button < kMouseButtons && Down(buttons_[button]);
+}
+bool Input::MouseReleased(int button) const {
+    return button >= 0 && button < kMouseButtons && Up(buttons_[button]);
+}
+
+Touch Input::TouchAt(int index) const {
+    if (index < 0 || index >= touchCount_) return {};
+    const TouchSlot& s = touches_[index];
+    Touch t = s.touch;
+    t.deltaPosition = t.position - s.frameStart;
+    return t;
+}
+
+bool Input::AxisKnown(std::string_view axis) { return axis == "Horizontal"; }
+
+float Input::AxisRaw(std::string_view axis) const {
+    if (!AxisKnown(axis)) return 0;
+    static const int kLeft = SlotOf(SDLK_LEFT), kA = SlotOf(SDLK_a);
+    static const int kRight = SlotOf(SDLK_RIGHT), kD = SlotOf(SDLK_d);
+    const bool left = keys_[kLeft].held || keys_[kA].held;
+    const bool right = keys_[kRight].held || keys_[kD].held;
+    float value = static_cast<float>(right) - static_cast<float>(left);
+    if (std::fabs(stick_) > std::fabs(value)) value = stick_;
+    if (std::fabs(override_) > std::fabs(value)) value = override_;
+    return value;
+}
+
+bool Input::SetAxisOverride(std::string_view axis, float value) {
+    if (!AxisKnown(axis)) return false;
+    override_ = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+    return true;
+}
+
+void Input::SetScreenSize(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    width_ = width;
+    height_ = height;
+}
+
+// --- frames and events ---
+
+void Input::PollInput() {
+    BeginFrame();
+    for (auto& source : sources_) source->Pump(*this);
+}
+
+void Input::Age(TouchSlot& s) {
+    const std::int64_t now = Time::frameCount;
+    if (s.frame >= now) return;
+    s.frame = now;
+    s.frameStart = s.touch.position;
+    if (s.endPending) {
+        s.touch.phase = s.pending;
+        s.endPending = false;
+    } else if (!Ended(s.touch.phase)) {
+        s.touch.phase = TouchPhase::Stationary;
+    }
+}
+
+void Input::BeginFrame() {
+    int kept = 0;
+    for (int i = 0; i < touchCount_; ++i) {
+        TouchSlot s = touches_[i];
+        if (s.frame < Time::frameCount && Ended(s.touch.phase)) continue;  // ended last frame: gone
+        Age(s);
+        touches_[kept++] = s;
+    }
+    touchCount_ = kept;
+}
+
+Input::TouchSlot* Input::LiveTouch(std::int64_t fingerId) {
+    for (int i = 0; i < touchCount_; ++i) {
+        TouchSlot& s = touches_[i];
+        if (s.touch.fingerId == fingerId && !Ended(s.touch.phase) && !s.endPending) return &s;
+    }
+    return nullptr;
+}
+
+void Input::TouchDown(std::int64_t fingerId, Vec2 at) {
+    if (LiveTouch(fingerId)) {
+        TouchMove(fingerId, at);
+        return;
+    }
+    if (touchCount_ == kMaxTouches) return;
+    TouchSlot& s = touches_[touchCount_++];
+    s = TouchSlot{};
+    s.touch = Touch{fingerId, at, {}, TouchPhase::Began};
+    s.frameStart = at;
+    s.frame = Time::frameCount;
+}
+
+void Input::TouchMove(std::int64_t fingerId, Vec2 at) {
+    TouchSlot* s = LiveTouch(fingerId);
+    if (!s) return;
+    Age(*s);
+    if (s->touch.position == at) return;
+    s->touch.position = at;
+    if (s->touch.phase != TouchPhase::Began) s->touch.phase = TouchPhase::Moved;
+}
+
+void Input::TouchEnd(std::int64_t fingerId, Vec2 at, TouchPhase how) {
+    TouchSlot* s = LiveTouch(fingerId);
+    if (!s) return;
+    Age(*s);
+    s->touch.position = at;
+    if (s->touch.phase == TouchPhase::Began) {
+        // Keep Began visible for this frame; the end shows next frame.
+        s->endPending = true;
+        s->pending = how;
+    } else {
+        s->touch.phase = how;
+    }
+}
+
+void Input::ReleaseAll() {
+    for (Edge& e : keys_) Release(e);
+    for (Edge& e : buttons_) Release(e);
+    for (int i = 0; i < touchCount_; ++i)
+        TouchEnd(touches_[i].touch.fingerId, touches_[i].touch.position, TouchPhase::Canceled);
+}
+
+Vec2 Input::FromSdl(float x, float y) const { return {x, static_cast<float>(height_) - y}; }
+
+void Input::OpenController(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    if (SDL_GameController* c = SDL_GameControllerOpen(deviceIndex)) controllers_.push_back(c);
+}
+
+void Input::CloseController(std::int32_t instanceId) {
+    for (std::size_t i = 0; i < controllers_.size(); ++i) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controllers_[i])) != instanceId) continue;
+        SDL_GameControllerClose(controllers_[i]);
+        controllers_.erase(controllers_.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+    }
+    stick_ = 0;  // a stick unplugged mid-push must not keep steering
+}
+
+void Input::HandleSdlEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) return;
+            int slot = SlotOf(e.key.keysym.sym);
+            if (slot < 0) return;
+            if (e.type == SDL_KEYDOWN) Press(keys_[slot]);
+            else Release(keys_[slot]);
+            return;
+        }
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return;
+            mouse_ = FromSdl(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) return;
+            mouse_ = FromSdl(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            int b = ButtonIndex(e.button.button);
+            if (b < 0) return;
+            if (e.type == SDL_MOUSEBUTTONDOWN) Press(buttons_[b]);
+            else Release(buttons_[b]);
+            return;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
+            // Finger coordinates are normalised to the window, from its top-left corner.
+            Vec2 at{static_cast<float>(static_cast<double>(e.tfinger.x) * width_),
+                    static_cast<float>((1.0 - static_cast<double>(e.tfinger.y)) * height_)};
+            std::int64_t id = e.tfinger.fingerId;
+            if (e.type == SDL_FINGERDOWN) TouchDown(id, at);
+            else if (e.type == SDL_FINGERMOTION) TouchMove(id, at);
+            else TouchEnd(id, at, TouchPhase::Ended);
+            return;
+        }
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick_ = StickValue(e.caxis.value);
+            return;
+        case SDL_CONTROLLERDEVICEADDED: OpenController(e.cdevice.which); return;
+        case SDL_CONTROLLERDEVICEREMOVED: CloseController(e.cdevice.which); return;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SetScreenSize(e.window.data1, e.window.data2);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll();
+            return;
+        default: return;
+    }
+}

@@ -1,0 +1,179 @@
+#pragma once
+// Input service: keyboard, mouse, touches and the raw "Horizontal" axis, as an engine module.
+//
+// Feeding it. Every device reaches the service through HandleSdlEvent: in a window, whoever pumps
+// SDL's queue forwards the events; in headless runs the input script synthesises the same events.
+// Sources added with AddSource are pumped by PollInput, which the engine runs first in every frame,
+// right after BeginFrame has aged the previous frame's touches. Add this module before any module
+// that reads input in its own PollInput (the UI event system).
+//
+// Frames. An event belongs to the frame that runs next (or is running): "down this frame" and
+// "up this frame" hold for exactly that frame, whether the event came from a source during PollInput
+// or was handed over between two frames. A key pressed and released within one frame reads as down
+// and up that frame and not held. Touches follow Began -> Moved / Stationary -> Ended or Canceled ->
+// gone; a touch that begins and ends within one frame still shows Began for that frame and Ended
+// for the next, so game code never misses either. Losing window focus releases every key and button
+// and cancels every touch, so nothing stays stuck down.
+//
+// Keys are named as SDL names them ("Space", "Left Shift", "Right", "X"; case does not matter) and
+// are tracked by key code, so letters follow the keyboard layout. Mouse buttons: 0 left, 1 right,
+// 2 middle, 3 and 4 the side buttons. SDL's touch-to-mouse and mouse-to-touch emulation is ignored,
+// so a finger is reported once, as a touch (the same as in headless runs).
+//
+// Positions are screen pixels with the origin at the bottom-left, measured against the screen size
+// (1280x720 until a window reports its own size).
+//
+// The raw axis "Horizontal" combines three sources and reads the one of largest magnitude (on a tie:
+// keys, then stick, then override):
+//   keys      A / Left arrow -1, D / Right arrow +1; both directions held give 0
+//   stick     a game controller's left stick x, with a dead zone, rescaled to reach -1..1
+//   override  an explicit analogue value (the input script's `axis Horizontal V`); it holds until
+//             set back to 0
+// So a pressed direction key always wins over an analogue value, and releasing it brings the
+// analogue value back.
+//
+// Game code reads the current engine's service through the static accessors (Input::GetKey(...)).
+// Without an engine or without this module they return neutral values. A name the service does not
+// know (key, axis), a bad mouse button or a touch index out of range logs one error per distinct
+// mistake and reads as neutral. Main thread only; no heap allocation per frame.
+#include "platform/Engine.h"
+#include "platform/Math.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+union SDL_Event;
+struct _SDL_GameController;
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    std::int64_t fingerId = 0;
+    Vec2 position;       // pixels, origin bottom-left
+    Vec2 deltaPosition;  // movement since the previous frame
+    TouchPhase phase = TouchPhase::Canceled;
+};
+
+class Input : public EngineModule {
+public:
+    using KeyCode = std::int32_t;  // an SDL key code; 0 is "no key"
+
+    // Something that hands input to the service once per frame (the SDL event pump, the script).
+    class Source {
+    public:
+        virtual ~Source() = default;
+        virtual void Pump(Input& input) = 0;
+    };
+
+    static constexpr int kDefaultScreenWidth = 1280;
+    static constexpr int kDefaultScreenHeight = 720;
+    static constexpr int kMaxTouches = 10;  // further simultaneous fingers are ignored
+    static constexpr int kMouseButtons = 5;
+    static constexpr float kStickDeadZone = 0.19f;
+
+    explicit Input(Engine& engine);
+    ~Input() override;
+
+    // --- game-facing accessors on the current engine's service ---
+    static Input* Current();
+    static bool GetKey(std::string_view name);      // held
+    static bool GetKeyDown(std::string_view name);  // went down this frame
+    static bool GetKeyUp(std::string_view name);    // went up this frame
+    static float GetAxisRaw(std::string_view axis);
+    static Vec2 mousePosition();
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButtonUp(int button);
+    static int touchCount();
+    static Touch GetTouch(int index);
+
+    // The key code for an SDL key name, or 0 when the name is no key the service tracks.
+    static KeyCode KeyFromName(std::string_view name);
+    static std::string KeyName(KeyCode key);
+
+    // --- the service itself ---
+    void PollInput() override;
+    void BeginFrame();
+    void HandleSdlEvent(const SDL_Event& event);
+
+    template <typename T>
+    T& AddSource(std::unique_ptr<T> source) {
+        T& ref = *source;
+        sources_.push_back(std::move(source));
+        return ref;
+    }
+
+    bool KeyHeld(KeyCode key) const;
+    bool KeyPressed(KeyCode key) const;   // down this frame
+    bool KeyReleased(KeyCode key) const;  // up this frame
+
+    Vec2 MousePosition() const { return mouse_; }
+    bool MouseHeld(int button) const;
+    bool MousePressed(int button) const;
+    bool MouseReleased(int button) const;
+
+    int TouchCount() const { return touchCount_; }
+    Touch TouchAt(int index) const;  // 0 <= index < TouchCount()
+
+    // 0 for an axis other than "Horizontal" (see AxisKnown).
+    float AxisRaw(std::string_view axis) const;
+    static bool AxisKnown(std::string_view axis);
+    // Returns false (and changes nothing) for an unknown axis; the value is clamped to -1..1.
+    bool SetAxisOverride(std::string_view axis, float value);
+
+    void SetScreenSize(int width, int height);
+    int screenWidth() const { return width_; }
+    int screenHeight() const { return height_; }
+
+private:
+    static constexpr int kAsciiKeys = 128;
+    static constexpr int kKeySlots = kAsciiKeys + 512;  // ASCII key codes, then SDL scancode keys
+
+    struct Edge {
+        bool held = false;
+        std::int64_t downFrame = -1, upFrame = -1;
+    };
+    struct TouchSlot {
+        Touch touch;
+        Vec2 frameStart;          // position when the current frame began, for deltaPosition
+        std::int64_t frame = -1;  // frame of the last phase change
+        bool endPending = false;
+        TouchPhase pending = TouchPhase::Ended;
+    };
+
+    static int SlotOf(KeyCode key);
+    static bool Down(const Edge& e);
+    static bool Up(const Edge& e);
+    static void Press(Edge& e);
+    static void Release(Edge& e);
+    Vec2 FromSdl(float x, float y) const;  // SDL window coordinates to bottom-left pixels
+    TouchSlot* LiveTouch(std::int64_t fingerId);
+    void TouchDown(std::int64_t fingerId, Vec2 at);
+    void TouchMove(std::int64_t fingerId, Vec2 at);
+    void TouchEnd(std::int64_t fingerId, Vec2 at, TouchPhase how);
+    void Age(TouchSlot& s);  // first change of a frame: Began/Moved become Stationary, ends show
+    void ReleaseAll();
+    void OpenController(int deviceIndex);
+    void CloseController(std::int32_t instanceId);
+    template <typename Query>
+    static bool KeyQuery(std::string_view name, Query query);
+    // The accessors' complaints, each distinct one logged once.
+    void ReportUnknown(std::string_view kind, std::string_view name);
+    bool CheckButton(int button);
+
+    std::array<Edge, kKeySlots> keys_{};
+    std::array<Edge, kMouseButtons> buttons_{};
+    std::array<TouchSlot, kMaxTouches> touches_{};
+    int touchCount_ = 0;
+    Vec2 mouse_;
+    float stick_ = 0, override_ = 0;
+    int width_ = kDefaultScreenWidth, height_ = kDefaultScreenHeight;
+    std::vector<_SDL_GameController*> controllers_;
+    std::vector<std::unique_ptr<Source>> sources_;
+    std::vector<std::string> reportedNames_;
+    bool reportedButton_ = false, reportedTouch_ = false;
+};
