@@ -198,7 +198,8 @@ Touch Input::TouchAt(int index) const {
     if (index < 0 || index >= touchCount_) return {};
     const TouchSlot& s = touches_[index];
     Touch t = s.touch;
-    t.deltaPosition = t.position - s.frameStart;
+    // A touch that began this frame has not moved yet, even if it slid before the frame saw it.
+    t.deltaPosition = t.phase == TouchPhase::Began ? Vec2{} : t.position - s.frameStart;
     return t;
 }
 
@@ -248,15 +249,19 @@ void Input::Age(TouchSlot& s) {
     }
 }
 
-void Input::BeginFrame() {
+void Input::DropEndedTouches() {
     int kept = 0;
     for (int i = 0; i < touchCount_; ++i) {
-        TouchSlot s = touches_[i];
-        if (s.frame < Time::frameCount && Ended(s.touch.phase)) continue;  // ended last frame: gone
-        Age(s);
+        const TouchSlot& s = touches_[i];
+        if (s.frame < Time::frameCount && Ended(s.touch.phase)) continue;  // its Ended frame is over
         touches_[kept++] = s;
     }
     touchCount_ = kept;
+}
+
+void Input::BeginFrame() {
+    DropEndedTouches();
+    for (int i = 0; i < touchCount_; ++i) Age(touches_[i]);
 }
 
 Input::TouchSlot* Input::LiveTouch(std::int64_t fingerId) {
@@ -272,6 +277,7 @@ void Input::TouchDown(std::int64_t fingerId, Vec2 at) {
         TouchMove(fingerId, at);
         return;
     }
+    if (touchCount_ == kMaxTouches) DropEndedTouches();  // between frames, last frame's ends still sit here
     if (touchCount_ == kMaxTouches) return;
     TouchSlot& s = touches_[touchCount_++];
     s = TouchSlot{};

@@ -151,6 +151,7 @@ private:
     static void Press(Edge& e);
     static void Release(Edge& e);
     Vec2 FromSdl(float x, float y) const;  // SDL window coordinates to bottom-left pixels
+    void DropEndedTouches();
     TouchSlot* LiveTouch(std::int64_t fingerId);
     void TouchDown(std::int64_t fingerId, Vec2 at);
     void TouchMove(std::int64_t fingerId, Vec2 at);
