@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+static_assert(SDL_NUM_SCANCODES == 512, "key slots assume SDL2's 512 scancodes");
+
 namespace {
 
 bool Ended(TouchPhase p) { return p == TouchPhase::Ended || p == TouchPhase::Canceled; }

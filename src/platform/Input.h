@@ -34,8 +34,11 @@
 //
 // Game code reads the current engine's service through the static accessors (Input::GetKey(...)).
 // Without an engine or without this module they return neutral values. A name the service does not
-// know (key, axis), a bad mouse button or a touch index out of range logs one error per distinct
-// mistake and reads as neutral. Main thread only; no heap allocation per frame.
+// know (key, axis) logs one error per name, a bad mouse button or touch index one error, and each
+// reads as neutral. Main thread only; no heap allocation per frame.
+//
+// Set-up: `Input& input = engine.Module<Input>();` before the modules that read input, then
+// `input.AddSource(std::move(source))` for each feeder (the harness's input script in headless runs).
 #include "platform/Engine.h"
 #include "platform/Math.h"
 
@@ -96,10 +99,13 @@ public:
     static std::string KeyName(KeyCode key);
 
     // --- the service itself ---
-    void PollInput() override;
+    void PollInput() override;  // BeginFrame, then every source's Pump
+    // Retires touches that ended last frame and ages the rest. Key and button edges need no reset:
+    // they are stamped with the frame they belong to.
     void BeginFrame();
     void HandleSdlEvent(const SDL_Event& event);
 
+    // Pumped every frame in the order added; the service owns it (`source` must not be null).
     template <typename T>
     T& AddSource(std::unique_ptr<T> source) {
         T& ref = *source;
