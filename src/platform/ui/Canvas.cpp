@@ -1,0 +1,79 @@
+#include "platform/ui/Canvas.h"
+
+#include "platform/Input.h"
+#include "platform/TypeRegistry.h"
+#include "platform/ui/EventSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+SUNDOWN_REGISTER_COMPONENT(Canvas);
+
+namespace {
+std::vector<Canvas*> g_enabled;
+std::uint64_t g_enableCount = 0;
+}  // namespace
+
+Canvas::~Canvas() {
+    std::erase(g_enabled, this);
+    if (EventSystem* events = EventSystem::Current()) events->Forget(&gameObject());
+}
+
+void Canvas::Describe(Fields& f) {
+    f("renderMode", renderMode)("sortingOrder", sortingOrder);
+    f("referenceResolution", referenceResolution)("matchWidthOrHeight", matchWidthOrHeight);
+}
+
+void Canvas::OnEnable() {
+    enabledOrder_ = ++g_enableCount;
+    g_enabled.push_back(this);
+}
+
+void Canvas::OnDisable() { std::erase(g_enabled, this); }
+
+Camera* Canvas::EventCamera() const {
+    return renderMode == CanvasRenderMode::ScreenSpaceCamera ? worldCamera : nullptr;
+}
+
+Vec2 Canvas::ScreenSize() {
+    if (const Input* input = Input::Current())
+        return {static_cast<float>(input->screenWidth()), static_cast<float>(input->screenHeight())};
+    return {static_cast<float>(Input::kDefaultScreenWidth), static_cast<float>(Input::kDefaultScreenHeight)};
+}
+
+float Canvas::ScaleFactor() const {
+    const Vec2 screen = ScreenSize();
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+    const float w = std::log2(screen.x / referenceResolution.x);
+    const float h = std::log2(screen.y / referenceResolution.y);
+    return std::exp2(w + (h - w) * Mathf::Clamp01(matchWidthOrHeight));
+}
+
+UiRect Canvas::rect() const {
+    const Vec2 size = ScreenSize() / ScaleFactor();
+    return {size * -0.5f, size};
+}
+
+UiSpace Canvas::Space() const {
+    const float s = ScaleFactor();
+    return {ScreenSize() * 0.5f, {s, s}};
+}
+
+void Canvas::InDrawOrder(std::vector<Canvas*>& out) {
+    out.assign(g_enabled.begin(), g_enabled.end());
+    std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        const bool overlayA = a->renderMode == CanvasRenderMode::ScreenSpaceOverlay;
+        const bool overlayB = b->renderMode == CanvasRenderMode::ScreenSpaceOverlay;
+        if (overlayA != overlayB) return overlayB;
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->enabledOrder_ < b->enabledOrder_;
+    });
+}
+
+void Canvas::ApplyGroup(UiNode& node) {
+    const CanvasGroup* g = node.object->GetComponent<CanvasGroup>();
+    if (!g || !g->enabled()) return;
+    node.alpha *= g->alpha;
+    node.interactable = node.interactable && g->interactable;
+    node.blocksRaycasts = node.blocksRaycasts && g->blocksRaycasts;
+}
