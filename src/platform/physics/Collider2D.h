@@ -21,6 +21,8 @@ class ShapeList;
 
 class Collider2D : public Component {
 public:
+    // Reference fields may name the base type (any collider will do).
+    static constexpr std::string_view StaticTypeName() { return "Collider2D"; }
     ~Collider2D() override;
 
     bool isTrigger() const { return isTrigger_; }
