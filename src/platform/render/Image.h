@@ -1,0 +1,42 @@
+#pragma once
+// An RGBA image in memory, 8 bits a channel, straight (not premultiplied) alpha, rows from the top.
+// Sprites are painted into one, screenshots are read into one, PNG files are written from one.
+#include "platform/Math.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct Rgba8 {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    constexpr bool operator==(const Rgba8&) const = default;
+    static Rgba8 From(Color c);
+    Color ToColor() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
+};
+
+class Image {
+public:
+    Image() = default;
+    Image(int width, int height, Rgba8 fill = {});
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool empty() const { return width_ <= 0 || height_ <= 0; }
+
+    // Row 0 is the top row. Out-of-range reads give a transparent pixel; writes are ignored.
+    Rgba8 At(int x, int y) const;
+    void Set(int x, int y, Rgba8 c);
+    // Screen convention of the engine: y counted from the bottom row.
+    Rgba8 AtFromBottom(int x, int y) const { return At(x, height_ - 1 - y); }
+
+    std::vector<Rgba8>& pixels() { return pixels_; }
+    const std::vector<Rgba8>& pixels() const { return pixels_; }
+
+    // PNG through stb_image_write. On failure returns false and says why in `error`.
+    bool SavePng(const std::filesystem::path& file, std::string& error) const;
+
+private:
+    int width_ = 0, height_ = 0;
+    std::vector<Rgba8> pixels_;
+};

@@ -1,0 +1,93 @@
+#pragma once
+// Draws the scenes: every enabled camera in rising depth (clearing with its background when it
+// clears), and for each the world renderers on its culling layers in sorting order; then the frame
+// is shown, or kept for a screenshot.
+//
+// Targets: a window (drawn every frame, vsync paces the loop) or an offscreen frame in memory drawn by
+// the software renderer (headless: drawn only when a screenshot is asked for, unless told to draw
+// every frame). Without a target nothing is drawn and Screen reports the 1280x720 virtual screen.
+#include "platform/Engine.h"
+#include "platform/render/GeometryBatch.h"
+#include "platform/render/Image.h"
+#include "platform/render/RenderTarget.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Camera;
+class Renderer;
+class TextureCache;
+
+class RenderModule : public EngineModule {
+public:
+    explicit RenderModule(Engine& engine);
+    ~RenderModule() override;
+
+    // --- targets ---
+    // A software-rendered frame of the given size. False (logged) when it cannot be made.
+    bool UseOffscreen(int width, int height);
+    void SetTarget(std::unique_ptr<RenderTarget> target);
+    RenderTarget* target() const { return target_.get(); }
+    int width() const;
+    int height() const;
+
+    // Window targets draw every frame; offscreen ones only for screenshots unless this is set.
+    void SetDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
+
+    // Writes a PNG of this frame once it is drawn (drawing it even when frames are not otherwise
+    // drawn). The outcome is logged: the path on success, the reason on failure.
+    void RequestScreenshot(std::filesystem::path file);
+    bool screenshotPending() const { return !screenshotFile_.empty(); }
+    // Called with the file and whether it was written, after each screenshot.
+    std::function<void(const std::filesystem::path&, bool)> onScreenshot;
+
+    // Draws the scenes now into the target (tests and tools). False without a target.
+    bool DrawFrame();
+    // The pixels of the frame drawn last.
+    bool Capture(Image& out) const;
+
+    // Something drawn over the world after the cameras (the UI canvases, the developer overlay).
+    // Layers draw in the order they were added.
+    using Layer = std::function<void(SDL_Renderer*, int width, int height)>;
+    void AddOverlay(Layer layer) { overlays_.push_back(std::move(layer)); }
+
+    struct Stats {
+        int cameras = 0;
+        int renderers = 0;  // drawn (after culling), summed over cameras
+        int drawCalls = 0;
+    };
+    const Stats& lastStats() const { return stats_; }
+    TextureCache* textures() const { return textures_.get(); }
+
+    void Render() override;
+
+private:
+    struct Item {
+        Renderer* renderer;
+        int layer, order;
+        float z;
+        std::uint64_t sequence;
+    };
+    void DrawCamera(Camera& camera, int width, int height);
+    void ClearBackground(const Camera& camera, int width, int height);
+    void TakeScreenshot();
+
+    Engine* engine_;
+    std::unique_ptr<RenderTarget> target_;
+    std::unique_ptr<TextureCache> textures_;
+    GeometryBatch batch_;
+    std::vector<Camera*> cameras_;  // scratch, reused every frame
+    std::vector<Item> items_;
+    std::vector<Layer> overlays_;
+    std::filesystem::path screenshotFile_;
+    bool drawEveryFrame_ = false;
+    bool drawn_ = false;
+    Stats stats_;
+    // The gradient background, cached as a one-pixel-wide texture.
+    SDL_Texture* gradient_ = nullptr;
+    Color gradientKey_[3] = {};
+    float gradientMiddleKey_ = -1;
+};

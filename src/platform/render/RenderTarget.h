@@ -1,0 +1,20 @@
+#pragma once
+// Where frames are drawn: a window, or a surface in memory (headless screenshots and tests). Both
+// hand the renderer module an SDL renderer, so the same drawing code serves both.
+#include <SDL2/SDL.h>
+
+class Image;
+
+class RenderTarget {
+public:
+    virtual ~RenderTarget() = default;
+    virtual SDL_Renderer* renderer() const = 0;
+    // Drawable size in pixels (on high-DPI screens larger than the window's size in points).
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual bool software() const = 0;
+    // Shows the finished frame (a window flips; memory needs nothing).
+    virtual void Present() {}
+    // The frame drawn so far, as RGBA.
+    virtual bool ReadPixels(Image& out) const;
+};

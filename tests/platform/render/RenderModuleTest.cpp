@@ -1,0 +1,161 @@
+#include "RenderFixture.h"
+#include "platform/Log.h"
+#include "platform/render/SpriteRenderer.h"
+
+#include <filesystem>
+
+namespace {
+
+class RenderModuleTest : public ::testing::Test, public RenderFixture {
+protected:
+    static void SetUpTestSuite() {
+        DefineSolidSprite("test_red", Color::Hex(0xE74C3C));
+        DefineSolidSprite("test_green", Color::Hex(0x2F5D3A));
+        DefineSolidSprite("test_blue", Color::Hex(0x3D6FA3), {2, 1}, {0, 0});
+    }
+    SpriteRenderer* AddSprite(const char* name, const char* sprite, Vec3 pos) {
+        SceneObject* o = scene.CreateObject(name);
+        o->transform().SetPosition(pos);
+        auto* r = o->AddComponent<SpriteRenderer>();
+        r->sprite = sprite;
+        return r;
+    }
+};
+
+TEST_F(RenderModuleTest, SpritesAppearWhereTheCameraProjectsThem) {
+    struct Case {
+        float orthographicSize;
+        Vec3 cameraAt;
+        float cameraTurn;
+    };
+    const Case cases[] = {
+        {5, {0, 0, -10}, 0}, {3, {2, 1, -10}, 0}, {8, {-4, 3, -10}, 0}, {5, {1, 0, -10}, 30}};
+    AddSprite("Red", "test_red", {-1.5f, 0.5f, 0});
+    AddSprite("Green", "test_green", {2.0f, -1.0f, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orthographicSize);
+        camera->orthographicSize = c.orthographicSize;
+        camera->transform().SetPosition(c.cameraAt);
+        camera->transform().SetRotation(c.cameraTurn);
+        const Image img = Draw();
+        EXPECT_TRUE(Near(PixelAtWorld(img, {-1.5f, 0.5f, 0}), Rgba8::From(Color::Hex(0xE74C3C))));
+        EXPECT_TRUE(Near(PixelAtWorld(img, {2.0f, -1.0f, 0}), Rgba8::From(Color::Hex(0x2F5D3A))));
+        // Just outside the red square (half a unit from its centre plus a margin): background.
+        EXPECT_TRUE(Near(PixelAtWorld(img, {-1.5f, 1.2f, 0}), Rgba8::From(Color::Hex(0x102030))));
+    }
+}
+
+TEST_F(RenderModuleTest, PivotScaleTurnMirrorAndTintPlaceTheSprite) {
+    // A 2x1 sprite with its pivot at the bottom-left corner.
+    SpriteRenderer* r = AddSprite("Blue", "test_blue", {0, 0, 0});
+    const Rgba8 blue = Rgba8::From(Color::Hex(0x3D6FA3)), bg = Rgba8::From(Color::Hex(0x102030));
+    Image img = Draw();
+    EXPECT_TRUE(Near(PixelAtWorld(img, {1.5f, 0.5f, 0}), blue));
+    EXPECT_TRUE(Near(PixelAtWorld(img, {-0.5f, 0.5f, 0}), bg));
+
+    r->transform().SetLocalScale({-1, 1, 1});  // mirrored: now extends to the left
+    img = Draw();
+    EXPECT_TRUE(Near(PixelAtWorld(img, {-1.5f, 0.5f, 0}), blue));
+    EXPECT_TRUE(Near(PixelAtWorld(img, {1.5f, 0.5f, 0}), bg));
+
+    r->transform().SetLocalScale({1, 1, 1});
+    r->transform().SetRotation(90);  // now extends upwards, to the left of x = 0
+    img = Draw();
+    EXPECT_TRUE(Near(PixelAtWorld(img, {-0.5f, 1.5f, 0}), blue));
+    EXPECT_TRUE(Near(PixelAtWorld(img, {1.5f, 0.5f, 0}), bg));
+
+    r->transform().SetRotation(0);
+    r->color = {1, 0, 0, 1};  // tint multiplies the sprite's colour
+    img = Draw();
+    EXPECT_TRUE(Near(PixelAtWorld(img, {1.5f, 0.5f, 0}), {blue.r, 0, 0, 255}));
+}
+
+TEST_F(RenderModuleTest, SortingLayerThenOrderDecidesWhatIsOnTop) {
+    SpriteRenderer* red = AddSprite("Red", "test_red", {0, 0, 0});
+    SpriteRenderer* green = AddSprite("Green", "test_green", {0, 0, 0});
+    const Rgba8 redPx = Rgba8::From(Color::Hex(0xE74C3C)), greenPx = Rgba8::From(Color::Hex(0x2F5D3A));
+    struct Case {
+        int redLayer, redOrder, greenLayer, greenOrder;
+        bool redOnTop;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, false},  // same keys: enabled later draws later
+        {0, 1, 0, 0, true},
+        {1, -5, 0, 7, true},
+        {0, 9, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        red->sortingLayer = c.redLayer;
+        red->sortingOrder = c.redOrder;
+        green->sortingLayer = c.greenLayer;
+        green->sortingOrder = c.greenOrder;
+        const Image img = Draw();
+        EXPECT_TRUE(Near(PixelAtWorld(img, {0, 0, 0}), c.redOnTop ? redPx : greenPx))
+            << c.redLayer << "/" << c.redOrder << " vs " << c.greenLayer << "/" << c.greenOrder;
+    }
+}
+
+TEST_F(RenderModuleTest, HiddenThingsDrawNothing) {
+    SpriteRenderer* r = AddSprite("Red", "test_red", {0, 0, 0});
+    const Rgba8 bg = Rgba8::From(Color::Hex(0x102030));
+    struct Case {
+        const char* what;
+        std::function<void()> hide, show;
+    };
+    const Case cases[] = {
+        {"renderer disabled", [&] { r->SetEnabled(false); }, [&] { r->SetEnabled(true); }},
+        {"object inactive", [&] { r->gameObject().SetActive(false); },
+         [&] { r->gameObject().SetActive(true); }},
+        {"layer culled",
+         [&] {
+             r->gameObject().layer = 5;
+             camera->cullingMask = {~(1u << 5)};
+         },
+         [&] { camera->cullingMask = LayerMask::All(); }},
+        {"transparent tint", [&] { r->color.a = 0; }, [&] { r->color.a = 1; }},
+    };
+    for (const Case& c : cases) {
+        c.hide();
+        EXPECT_TRUE(Near(PixelAtWorld(Draw(), {0, 0, 0}), bg)) << c.what;
+        c.show();
+        EXPECT_FALSE(Near(PixelAtWorld(Draw(), {0, 0, 0}), bg)) << c.what;
+    }
+}
+
+TEST_F(RenderModuleTest, UnknownSpriteIsReportedOnceAndDrawsNothing) {
+    LogCapture log;
+    AddSprite("Ghost", "no_such_sprite", {0, 0, 0});
+    Draw();
+    Draw();
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+}
+
+TEST_F(RenderModuleTest, ScreenshotIsWrittenAfterTheFrameAndTheOutcomeLogged) {
+    AddSprite("Red", "test_red", {0, 0, 0});
+    const auto dir = std::filesystem::temp_directory_path() / ("sundown-shot-" + std::to_string(::getpid()));
+    const auto file = dir / "nested" / "shot.png";
+    LogCapture log;
+    render.RequestScreenshot(file);
+    Frames(1);
+    EXPECT_FALSE(render.screenshotPending());
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Screenshot saved to " + file.string()));
+
+    // An unwritable place: reported, not thrown, and the run goes on.
+    render.RequestScreenshot("/proc/no/such/dir/shot.png");
+    Frames(1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(RenderModuleTest, OffscreenFramesAreDrawnOnlyWhenAsked) {
+    int drawn = 0;
+    render.AddOverlay([&](SDL_Renderer*, int, int) { ++drawn; });
+    Frames(3);
+    EXPECT_EQ(drawn, 0);
+    render.SetDrawEveryFrame(true);
+    Frames(3);
+    EXPECT_EQ(drawn, 3);
+}
+
+}  // namespace
