@@ -80,7 +80,12 @@ void EventSystem::PollInput() {
     mouse.held = input->MouseHeld(0);
     mouse.pressed = input->MousePressed(0);
     mouse.released = input->MouseReleased(0);
-    polled_.push_back(mouse);
+    // Until the mouse first moves or clicks its position means nothing (and a touch-only device
+    // never has one), so it hovers over nothing.
+    if (!mouseSeen_) {
+        mouseSeen_ = mouse.held || mouse.pressed || mouse.released || mouse.position != Vec2{};
+    }
+    if (mouseSeen_) polled_.push_back(mouse);
     for (int i = 0; i < input->TouchCount() && polled_.size() < kMaxPointers; ++i) {
         const Touch t = input->TouchAt(i);
         PointerInput p;

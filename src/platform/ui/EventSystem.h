@@ -76,5 +76,6 @@ private:
     Engine& engine_;
     PointerState pointers_[kMaxPointers];
     std::vector<PointerInput> polled_;
+    bool mouseSeen_ = false;
     mutable std::vector<Canvas*> canvases_;
 };
