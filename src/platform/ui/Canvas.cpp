@@ -1,7 +1,8 @@
 #include "platform/ui/Canvas.h"
 
-#include "platform/Input.h"
 #include "platform/TypeRegistry.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/EventSystem.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ Canvas::~Canvas() {
 }
 
 void Canvas::Describe(Fields& f) {
-    f("renderMode", renderMode)("sortingOrder", sortingOrder);
+    f("renderMode", renderMode)("worldCamera", worldCamera)("sortingOrder", sortingOrder);
     f("referenceResolution", referenceResolution)("matchWidthOrHeight", matchWidthOrHeight);
 }
 
@@ -35,11 +36,7 @@ Camera* Canvas::EventCamera() const {
     return renderMode == CanvasRenderMode::ScreenSpaceCamera ? worldCamera : nullptr;
 }
 
-Vec2 Canvas::ScreenSize() {
-    if (const Input* input = Input::Current())
-        return {static_cast<float>(input->screenWidth()), static_cast<float>(input->screenHeight())};
-    return {static_cast<float>(Input::kDefaultScreenWidth), static_cast<float>(Input::kDefaultScreenHeight)};
-}
+Vec2 Canvas::ScreenSize() { return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}; }
 
 float Canvas::ScaleFactor() const {
     const Vec2 screen = ScreenSize();

@@ -60,7 +60,7 @@ public:
     UiSpace Space() const;  // canvas units to screen pixels
     bool ScreenPointToLocalPoint(Vec2 screen, Vec2& local) const { return Space().ToLocal(screen, local); }
 
-    // The screen size the UI lays out against (the input service's, else 1280x720).
+    // The screen size the UI lays out against: the one the cameras draw to.
     static Vec2 ScreenSize();
     // Enabled canvases in drawing order; `out` is cleared first.
     static void InDrawOrder(std::vector<Canvas*>& out);

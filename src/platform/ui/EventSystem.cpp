@@ -2,6 +2,7 @@
 
 #include "platform/Input.h"
 #include "platform/SceneObject.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/PointerHandlers.h"
@@ -225,8 +226,11 @@ RaycastResult EventSystem::Raycast(Vec2 screen) const {
 }
 
 Vec3 EventSystem::WorldPointAt(const Camera* camera, Vec2 screen) {
-    (void)camera;  // cameras cannot project yet: every canvas reports screen points
-    return {screen.x, screen.y, 0};
+    if (!camera) return {screen.x, screen.y, 0};
+    // As far along the view axis as the camera stands in front of the z = 0 plane.
+    Vec3 world = camera->ScreenToWorldPoint({screen.x, screen.y, -camera->transform().position().z});
+    world.z = 0;
+    return world;
 }
 
 const PointerEventData* EventSystem::Pointer(std::int64_t id) const {

@@ -1,5 +1,6 @@
 #include "platform/ui/EventSystem.h"
 
+#include "platform/render/Camera.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFixture.h"
 
@@ -158,9 +159,35 @@ TEST(EventSystem, AnElementDestroyedWhilePressedIsForgotten) {
     EXPECT_EQ(ui.events.Pointer(0), nullptr);
 }
 
+TEST(EventSystem, CameraCanvasesReportTheirCameraAndWorldPointsOnTheGround) {
+    PanelAndButton ui;
+    SceneObject* eye = ui.scene.CreateObject("Camera");
+    eye->transform().SetPosition({10, 2, -10});
+    auto* camera = eye->AddComponent<Camera>();
+    camera->orthographicSize = 5;  // 72 pixels a unit on the 720-pixel screen
+    ui.canvas->renderMode = CanvasRenderMode::ScreenSpaceCamera;
+    ui.canvas->worldCamera = camera;
+    auto* probe = ui.panel->GetComponent<PointerProbe>();
+
+    ui.SendFrame("touch down 0 712 396");
+    EXPECT_EQ(probe->last.pressEventCamera(), camera);
+    Vec3 world = probe->last.pointerCurrentRaycast.worldPosition;
+    EXPECT_NEAR(world.x, 10 + 72.0f / 72, 1e-4f);
+    EXPECT_NEAR(world.y, 2 + 36.0f / 72, 1e-4f);
+    EXPECT_EQ(world.z, 0);
+    // Released where nothing is hit: no object, but still the point under the finger.
+    ui.panel->SetActive(false);
+    ui.button->SetActive(false);
+    ui.SendFrame("touch move 0 640 360");
+    RaycastResult nothing = ui.events.Pointer(0)->pointerCurrentRaycast;
+    EXPECT_FALSE(nothing.isValid());
+    EXPECT_NEAR(nothing.worldPosition.x, 10, 1e-4f);
+    EXPECT_NEAR(nothing.worldPosition.y, 2, 1e-4f);
+}
+
 TEST(EventSystem, LayoutFollowsTheScreenSize) {
     PanelAndButton ui;
-    ui.input.SetScreenSize(2560, 1440);
+    ui.SetScreen(2560, 1440);
     // The button doubled with the screen and stays in the middle.
     EXPECT_EQ(ui.events.Raycast({1280 + 90, 720}).name(), "Btn");
     EXPECT_EQ(ui.events.Raycast({1280 + 110, 720}).name(), "Panel");

@@ -25,7 +25,7 @@ class Layout : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(Layout, PlacesTheElementOnScreen) {
     const LayoutCase& c = GetParam();
     UiFixture ui;
-    ui.input.SetScreenSize(c.screenW, c.screenH);
+    ui.SetScreen(c.screenW, c.screenH);
     SceneObject* o = ui.Element("E", c.position, c.size);
     auto* rt = o->GetComponent<RectTransform>();
     rt->anchorMin = c.anchorMin;
@@ -70,7 +70,7 @@ TEST(RectTransform, ChildLaysOutInItsParentWithTheParentsScale) {
 
 TEST(RectTransform, ScreenPointsMapToLocalPointsAndBack) {
     UiFixture ui;
-    ui.input.SetScreenSize(1920, 1080);
+    ui.SetScreen(1920, 1080);
     SceneObject* o = ui.Element("E", {50, 20}, {100, 100});
     auto* rt = o->GetComponent<RectTransform>();
     rt->pivot = {0, 1};
@@ -99,7 +99,7 @@ TEST(RectTransform, AnElementScaledToNothingHasNoLocalPoints) {
 
 TEST(Canvas, LocalPointsAreCanvasUnitsFromTheScreenCentre) {
     UiFixture ui;
-    ui.input.SetScreenSize(2560, 1440);
+    ui.SetScreen(2560, 1440);
     Vec2 local;
     ASSERT_TRUE(ui.canvas->ScreenPointToLocalPoint({2560, 1440}, local));
     EXPECT_NEAR(local.x, 640, 1e-3f);
@@ -109,12 +109,12 @@ TEST(Canvas, LocalPointsAreCanvasUnitsFromTheScreenCentre) {
 
 TEST(Canvas, WithoutAReferenceResolutionOneUnitIsOnePixel) {
     UiFixture ui;
-    ui.input.SetScreenSize(2560, 1440);
+    ui.SetScreen(2560, 1440);
     ui.canvas->referenceResolution = {0, 0};
     EXPECT_FLOAT_EQ(ui.canvas->ScaleFactor(), 1);
     ui.canvas->referenceResolution = {1280, 720};
     ui.canvas->matchWidthOrHeight = 1;
-    ui.input.SetScreenSize(1280, 1440);
+    ui.SetScreen(1280, 1440);
     EXPECT_FLOAT_EQ(ui.canvas->ScaleFactor(), 2);  // matches the height only
 }
 

@@ -5,6 +5,7 @@
 #include "Recorder.h"
 #include "app/InputScript.h"
 #include "platform/Input.h"
+#include "platform/render/RenderModule.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/PointerEventData.h"
@@ -79,6 +80,12 @@ struct UiFixture : EngineFixture {
         script->ApplyUntil(input, 0);
     }
     void Frame() { engine.Frame(1.0f / 60.0f); }
+    // The screen the cameras and the UI lay out against (an offscreen frame of that size); the
+    // input service flips pointer heights against the same size.
+    void SetScreen(int width, int height) {
+        ASSERT_TRUE(engine.Module<RenderModule>().UseOffscreen(width, height));
+        input.SetScreenSize(width, height);
+    }
     void SendFrame(std::string_view lines) {
         Send(lines);
         Frame();
