@@ -49,20 +49,30 @@ private:
     }
 };
 
-struct UiFixture : EngineFixture {
+// The UI side of a test world: the input service and the event system on an engine, and a canvas.
+struct UiScene {
+    Engine& engine;
+    Scene& scene;
+    Journal& journal;
     Input& input;
     EventSystem& events;
     SceneObject* canvasObject;
     Canvas* canvas;
+    float frameDelta = 1.0f / 60.0f;
 
-    UiFixture()
-        : input(engine.Module<Input>()),
-          events(engine.Module<EventSystem>()),
-          canvasObject(scene.CreateObject("Canvas")),
+    UiScene(Engine& e, Scene& s, Journal& j)
+        : engine(e),
+          scene(s),
+          journal(j),
+          input(e.Module<Input>()),
+          events(e.Module<EventSystem>()),
+          canvasObject(s.CreateObject("Canvas")),
           canvas(canvasObject->AddComponent<Canvas>()) {
         PointerProbe::sink = &journal;
     }
-    ~UiFixture() { PointerProbe::sink = nullptr; }
+    ~UiScene() { PointerProbe::sink = nullptr; }
+    UiScene(const UiScene&) = delete;
+    UiScene& operator=(const UiScene&) = delete;
 
     // Applies input-script lines ("pointer down 100 200", "touch move 0 150 200") before the next
     // frame.
@@ -79,16 +89,19 @@ struct UiFixture : EngineFixture {
         ASSERT_TRUE(script) << error;
         script->ApplyUntil(input, 0);
     }
-    void Frame() { engine.Frame(1.0f / 60.0f); }
+    void Frame() { engine.Frame(frameDelta); }
+    void SendFrame(std::string_view lines) {
+        Send(lines);
+        Frame();
+    }
+    void Wait(int frames) {
+        for (int i = 0; i < frames; ++i) Frame();
+    }
     // The screen the cameras and the UI lay out against (an offscreen frame of that size); the
     // input service flips pointer heights against the same size.
     void SetScreen(int width, int height) {
         ASSERT_TRUE(engine.Module<RenderModule>().UseOffscreen(width, height));
         input.SetScreenSize(width, height);
-    }
-    void SendFrame(std::string_view lines) {
-        Send(lines);
-        Frame();
     }
 
     // An element with a UiImage: anchors and pivot at the centre unless told, `position` the
@@ -109,4 +122,11 @@ struct UiFixture : EngineFixture {
         rt->anchorMax = {1, 1};
         return o;
     }
+};
+
+struct UiFixture : EngineFixture, UiScene {
+    using EngineFixture::engine;
+    using EngineFixture::journal;
+    using EngineFixture::scene;
+    UiFixture() : UiScene(EngineFixture::engine, EngineFixture::scene, EngineFixture::journal) {}
 };
