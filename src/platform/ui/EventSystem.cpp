@@ -122,6 +122,10 @@ void EventSystem::Process(std::span<const PointerInput> pointers) {
         if (!slot) continue;
         PointerState& p = *slot;
         PointerEventData& d = p.data;
+        if (in.touch && !p.held && !in.pressed) {
+            p = PointerState{};  // a touch whose press was never seen
+            continue;
+        }
         d.delta = (p.fresh || in.pressed) ? Vec2{} : in.position - d.position;
         p.fresh = false;
         p.seen = true;

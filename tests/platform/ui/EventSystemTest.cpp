@@ -185,6 +185,21 @@ TEST(EventSystem, CameraCanvasesReportTheirCameraAndWorldPointsOnTheGround) {
     EXPECT_NEAR(nothing.worldPosition.y, 2, 1e-4f);
 }
 
+TEST(EventSystem, ATouchWhosePressWasNeverSeenIsIgnored) {
+    PanelAndButton ui;
+    EventSystem::PointerInput held;
+    held.id = 4;
+    held.touch = true;
+    held.position = {640, 360};
+    held.held = true;
+    ui.events.Process(std::span(&held, 1));
+    held.held = false;
+    held.released = true;
+    ui.events.Process(std::span(&held, 1));
+    EXPECT_TRUE(ui.journal.lines.empty());
+    EXPECT_EQ(ui.events.Pointer(4), nullptr);
+}
+
 TEST(EventSystem, LayoutFollowsTheScreenSize) {
     PanelAndButton ui;
     ui.SetScreen(2560, 1440);
