@@ -217,7 +217,8 @@ void Engine::Frame(float realDelta) {
     Time::realtimeSinceStartup = static_cast<float>(realtime_);
     scheduler_.SetClock(time_, realtime_, Time::frameCount);
 
-    for (auto& [type, m] : modules_) m->PollInput();
+    // Index loops: a hook may add a module (the first physics world of a scene load does).
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].second->PollInput();
     RunPendingStarts();
 
     accumulator_ += static_cast<double>(dt) * scale;
@@ -227,7 +228,7 @@ void Engine::Frame(float realDelta) {
         Time::deltaTime = Time::fixedDeltaTime;
         RunPendingStarts();
         RunList(kFixed);
-        for (auto& [type, m] : modules_) m->FixedStep(Time::fixedDeltaTime);
+        for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].second->FixedStep(Time::fixedDeltaTime);
     }
     if (accumulator_ < 0) accumulator_ = 0;
     Time::deltaTime = dt * scale;
@@ -236,10 +237,10 @@ void Engine::Frame(float realDelta) {
     RunList(kUpdate);
     scheduler_.Tick();
     RunList(kLate);
-    for (auto& [type, m] : modules_) m->AfterLateUpdate();
-    for (auto& [type, m] : modules_) m->Render();
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].second->AfterLateUpdate();
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].second->Render();
     ProcessDestroys();
-    for (auto& [type, m] : modules_) m->FrameEnd();
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].second->FrameEnd();
     CompactLists();
     ++Time::frameCount;
 }

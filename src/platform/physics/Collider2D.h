@@ -8,11 +8,13 @@
 #include "platform/Component.h"
 #include "platform/Fields.h"
 #include "platform/Math.h"
+#include "platform/physics/ShapeMap.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class b2Body;
 class b2Fixture;
 class PhysicsMaterial2D;
 class PhysicsWorld2D;
@@ -45,6 +47,8 @@ public:
     // True while the collider has shapes in the world.
     bool IsInWorld() const { return !fixtures_.empty(); }
     bool OverlapPoint(Vec2 worldPoint) const;
+    // Unique, increasing in the order colliders were first switched on; queries list by it.
+    std::uint32_t id() const { return id_; }
 
     void Describe(Fields& f) override;
     void OnEnable() override;
@@ -68,12 +72,14 @@ private:
 
     PhysicsWorld2D* world_ = nullptr;
     Rigidbody2D* body_ = nullptr;          // owning Rigidbody2D, or null when static
-    class b2Body* staticBody_ = nullptr;   // own static Box2D body when there is no Rigidbody2D
+    b2Body* staticBody_ = nullptr;         // own static Box2D body when there is no Rigidbody2D
     std::vector<b2Fixture*> fixtures_;
-    std::uint64_t id_ = 0;                 // creation order in the world: stable query order
+    std::uint32_t id_ = 0;                 // order of first switching on: stable query order
     std::uint32_t syncedVersion_ = 0;      // transform version the shapes last agreed with
+    ShapeMap shapeMap_{};                   // local space -> body frame the shapes were made with
     int layer_ = -1;                       // layer the fixtures were filtered with
     int slot_ = -1;                        // index in the world's collider list
     bool pending_ = false;                 // waiting to be built at the next flush
-    bool badShapeReported_ = false;        // report a bad shape once, not every rebuild
+    bool refused_ = false;                 // switched on, but its shape was refused
+    bool badShapeReported_ = false;        // report a bad shape once, not on every retry
 };

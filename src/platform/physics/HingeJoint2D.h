@@ -22,6 +22,7 @@ struct JointAngleLimits2D {
 class HingeJoint2D : public Component {
     SUNDOWN_COMPONENT(HingeJoint2D)
 public:
+    HingeJoint2D();
     ~HingeJoint2D() override;
 
     Rigidbody2D* connectedBody() const { return connectedBody_; }
@@ -51,10 +52,14 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    // A Rigidbody2D is going away: joints that name it as connected body let go of it.
+    static void ForgetBody(const Rigidbody2D& body);
+
 private:
     friend class PhysicsWorld2D;
 
     void Rebuild();
+    void ApplyLimits();
 
     Rigidbody2D* connectedBody_ = nullptr;
     Vec2 anchor_{};

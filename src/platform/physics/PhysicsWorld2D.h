@@ -21,6 +21,7 @@ class b2Body;
 class b2Contact;
 class b2Fixture;
 class b2World;
+class ShapeList;
 class Collider2D;
 class Component;
 class HingeJoint2D;
@@ -54,6 +55,9 @@ public:
     std::size_t ColliderCount() const { return colliders_.size(); }
     std::size_t TouchingPairCount() const;  // collider pairs in contact right now
 
+    // Picks up Physics2D::gravity().
+    void ApplyGravity();
+
 private:
     friend class Rigidbody2D;
     friend class Collider2D;
@@ -62,25 +66,27 @@ private:
 
     // A pair of colliders in contact, however many Box2D contacts (edge segments, pieces) it spans.
     struct Pair {
+        static constexpr int kTracked = 4;
         Collider2D* a = nullptr;  // a->id_ < b->id_
         Collider2D* b = nullptr;
-        static constexpr int kTracked = 4;
-        b2Contact* contacts[kTracked] = {};  // touching Box2D contacts, for contact points
+        b2Contact* contacts[kTracked] = {};  // some touching Box2D contacts, for contact points
+        int tracked = 0;
         int touching = 0;                    // touching Box2D contacts between the two
         Vec2 relativeVelocity{};             // b's body velocity minus a's, at first touch
+        std::uint64_t beganStep = 0;
         std::uint32_t generation = 0;
         bool used = false;
         bool trigger = false;
-        bool entered[2] = {false, false};    // enter delivered to side a / b
-        bool queued = false;                 // in changed_ for the next delivery
-        bool fresh = false;                  // began since the last delivery: no stay yet
+        bool entered[2] = {false, false};    // enter delivered to side a / side b
+        bool queued = false;                 // waiting in changed_
     };
     struct PairRef {
         std::uint32_t index;
         std::uint32_t generation;
     };
+    enum class Kind { Enter, Stay, Exit };
 
-    // Component side.
+    // Called by the components.
     void AddBody(Rigidbody2D& rb);
     void RemoveBody(Rigidbody2D& rb);
     void ApplyBodySettings(Rigidbody2D& rb);
@@ -92,12 +98,14 @@ private:
     void RefreshMaterial(Collider2D& c);
     void QueueJoint(HingeJoint2D& j);
     void RemoveJoint(HingeJoint2D& j);
-    void BodyChanged(Rigidbody2D& rb);  // type or simulated flag changed: joints, colliders
 
-    // Step parts.
+    // Building and syncing.
     void FlushPending();
     void BuildCollider(Collider2D& c);
-    void BuildJoint(HingeJoint2D& j);
+    bool BuildJoint(HingeJoint2D& j);
+    Rigidbody2D* FindOwner(const Collider2D& c) const;
+    bool MakeShapes(Collider2D& c, ShapeList& out);  // false (reported once) for a refused shape
+    void ColliderMoved(Collider2D& c);
     void SyncIn();
     void SyncOut();
     void SyncBodyFromTransform(Rigidbody2D& rb);
@@ -107,37 +115,39 @@ private:
     void OnBegin(b2Contact* contact);
     void OnEnd(b2Contact* contact);
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) const;
-    std::uint32_t FindPair(const Collider2D* a, const Collider2D* b) const;
-    std::uint32_t NewPair(Collider2D* a, Collider2D* b);
+    std::uint32_t FindPair(const Collider2D& a, const Collider2D& b) const;
+    std::uint32_t NewPair(Collider2D& a, Collider2D& b);
     void FreePair(std::uint32_t index);
+    void QueuePair(std::uint32_t index);
     void Deliver();
-    void DeliverPair(std::uint32_t index, bool finish);
+    void DeliverPair(std::uint32_t index, std::uint32_t generation);
     void FlushPairsOf(const Collider2D& c);
-    void Notify(Pair& p, int side, int kind);
+    void Notify(std::uint32_t index, int side, Kind kind);
     void FillCollision(const Pair& p, int side, bool withPoints, Collision2D& out) const;
 
     Scene* scene_;
-    std::unique_ptr<b2World> world_;
     std::unique_ptr<Callbacks> callbacks_;
+    std::unique_ptr<b2World> world_;
     b2Body* ground_ = nullptr;  // fixed anchor for joints without a connected body
     std::vector<Rigidbody2D*> bodies_;
     std::vector<Collider2D*> colliders_;
     std::vector<HingeJoint2D*> joints_;
     std::vector<Collider2D*> pendingColliders_;
+    std::vector<Collider2D*> building_;
+    std::vector<Collider2D*> refused_;  // switched on but with shapes Box2D cannot take
     std::vector<HingeJoint2D*> pendingJoints_;
-    std::vector<Rigidbody2D*> pendingMass_;
     std::vector<Rigidbody2D*> pendingForces_;
-    std::vector<Rigidbody2D*> written_;  // bodies whose transform the last step wrote
+    std::vector<Rigidbody2D*> written_;  // bodies whose transform this step wrote
+    std::vector<Collider2D*> scratchColliders_;
     std::vector<Pair> pairs_;
     std::vector<std::uint32_t> freePairs_;
-    std::vector<std::uint64_t> pairKeys_;  // open-addressing table: collider ids -> pair index
+    std::vector<std::uint64_t> pairKeys_;  // open addressing: collider id pair -> index in pairs_
     std::vector<std::uint32_t> pairSlots_;
     std::size_t pairCount_ = 0;
-    std::vector<PairRef> changed_;
+    std::vector<PairRef> changed_;  // pairs that began or ended since the last delivery
     std::vector<PairRef> delivering_;
-    std::vector<Collider2D*> scratchColliders_;
-    std::uint64_t nextColliderId_ = 1;
+    std::uint64_t stepIndex_ = 0;
     std::uint32_t matrixVersion_ = 0;
     bool stepping_ = false;
-    int delivering_depth_ = 0;
+    bool jointsWaiting_ = false;  // a pending joint may be buildable now
 };

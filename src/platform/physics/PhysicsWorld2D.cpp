@@ -1,0 +1,1236 @@
+#include "platform/physics/PhysicsWorld2D.h"
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/SceneObject.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Collision2D.h"
+#include "platform/physics/HingeJoint2D.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/physics/PhysicsModule.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/physics/ShapeList.h"
+
+#include <box2d/b2_distance.h>
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr std::uint32_t kNoPair = 0xFFFFFFFFu;
+// Stand-in for an infinite cast: far beyond any level, short enough for float precision.
+constexpr float kFarAway = 1.0e5f;
+
+b2Vec2 B2(Vec2 v) { return {v.x, v.y}; }
+Vec2 V2(const b2Vec2& v) { return {v.x, v.y}; }
+
+Collider2D* ColliderOf(const b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+}
+
+b2BodyType ToBox2D(RigidbodyType2D t) {
+    switch (t) {
+        case RigidbodyType2D::Kinematic: return b2_kinematicBody;
+        case RigidbodyType2D::Static: return b2_staticBody;
+        default: return b2_dynamicBody;
+    }
+}
+
+// Position and angle (radians) of a transform in the world.
+struct Pose {
+    Vec2 p;
+    float angle;
+    bool Finite() const { return Mathf::IsFinite(p) && std::isfinite(angle); }
+};
+
+Pose PoseOf(const Transform& t) { return {t.position().xy(), t.rotation() * kDeg2Rad}; }
+
+Vec2 Rotate(Vec2 v, float c, float s) { return {v.x * c - v.y * s, v.x * s + v.y * c}; }
+
+// Maps the transform's local space into the frame at `frame` (a body's origin and angle), so that
+// nested positions, rotations and scales all land in the body's shapes.
+ShapeMap LocalToFrame(const Transform& t, const Pose& frame) {
+    const Vec2 o = t.TransformPoint({0, 0, 0}).xy();
+    const Vec2 x = t.TransformPoint({1, 0, 0}).xy() - o;
+    const Vec2 y = t.TransformPoint({0, 1, 0}).xy() - o;
+    const float c = std::cos(-frame.angle), s = std::sin(-frame.angle);
+    return {Rotate(x, c, s), Rotate(y, c, s), Rotate(o - frame.p, c, s)};
+}
+
+Vec2 ToLocal(const Pose& frame, Vec2 world) {
+    return Rotate(world - frame.p, std::cos(-frame.angle), std::sin(-frame.angle));
+}
+
+// Walks the broad-phase proxies overlapping `aabb`, giving each fixture with its child index (the
+// world's own AABB query drops the child, which chains of many segments need).
+template <typename Fn>
+void QueryProxies(const b2World& world, const b2AABB& aabb, Fn&& fn) {
+    struct Walker {
+        const b2BroadPhase* broadPhase;
+        Fn* fn;
+        bool QueryCallback(int32 proxyId) {
+            auto* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+            return (*fn)(proxy->fixture, proxy->childIndex);
+        }
+    };
+    const b2BroadPhase& bp = world.GetContactManager().m_broadPhase;
+    Walker w{&bp, &fn};
+    bp.Query(&w, aabb);
+}
+
+bool Accepts(const b2Fixture* f, LayerMask mask, bool triggers) {
+    const Collider2D* c = ColliderOf(f);
+    return c && mask.Contains(c->gameObject().layer) && (triggers || !f->IsSensor());
+}
+
+// Keeps the nearest hit, ties going to the collider switched on first, so results do not depend on
+// the broad phase's internal order.
+struct Nearest {
+    RaycastHit2D hit;
+    float best = std::numeric_limits<float>::infinity();
+    void Offer(Collider2D* c, float distance, Vec2 point, Vec2 normal, float fraction) {
+        if (distance > best) return;
+        if (distance == best && hit.collider && hit.collider->id() <= c->id()) return;
+        best = distance;
+        hit = {c, point, normal, distance, fraction};
+    }
+};
+
+}  // namespace
+
+// --- Box2D callbacks --------------------------------------------------------------------------------
+
+class PhysicsWorld2D::Callbacks : public b2ContactListener, public b2ContactFilter, public b2DestructionListener {
+public:
+    explicit Callbacks(PhysicsWorld2D& w) : w_(w) {}
+    void BeginContact(b2Contact* c) override { w_.OnBegin(c); }
+    void EndContact(b2Contact* c) override { w_.OnEnd(c); }
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override { return w_.ShouldCollide(a, b); }
+    // We take joints and fixtures out before their bodies go; these only guard against a stale pointer.
+    void SayGoodbye(b2Joint* joint) override {
+        auto* j = reinterpret_cast<HingeJoint2D*>(joint->GetUserData().pointer);
+        if (j && j->joint_ == joint) j->joint_ = nullptr;
+    }
+    void SayGoodbye(b2Fixture* fixture) override {
+        if (Collider2D* c = ColliderOf(fixture)) std::erase(c->fixtures_, fixture);
+    }
+
+private:
+    PhysicsWorld2D& w_;
+};
+
+// --- World ------------------------------------------------------------------------------------------
+
+PhysicsWorld2D::PhysicsWorld2D(Scene& scene) : scene_(&scene) {
+    scene.engine().Module<PhysicsModule>();
+    callbacks_ = std::make_unique<Callbacks>(*this);
+    world_ = std::make_unique<b2World>(B2(Physics2D::gravity()));
+    world_->SetContactListener(callbacks_.get());
+    world_->SetContactFilter(callbacks_.get());
+    world_->SetDestructionListener(callbacks_.get());
+    b2BodyDef ground;
+    ground_ = world_->CreateBody(&ground);
+    matrixVersion_ = Layers::MatrixVersion();
+}
+
+PhysicsWorld2D::~PhysicsWorld2D() {
+    // The scene destroys its objects before its services, so whatever is still registered here has
+    // moved to another scene (kept across loads): it carries on in that scene's world.
+    std::vector<Collider2D*> colliders = colliders_;
+    colliders.insert(colliders.end(), pendingColliders_.begin(), pendingColliders_.end());
+    colliders.insert(colliders.end(), refused_.begin(), refused_.end());
+    std::vector<HingeJoint2D*> joints = joints_;
+    joints.insert(joints.end(), pendingJoints_.begin(), pendingJoints_.end());
+    std::vector<Rigidbody2D*> bodies = bodies_;
+    for (Collider2D* c : colliders) {
+        RemoveCollider(*c, false);
+        c->world_ = nullptr;
+    }
+    for (HingeJoint2D* j : joints) {
+        RemoveJoint(*j);
+        j->world_ = nullptr;
+    }
+    for (Rigidbody2D* rb : bodies) {
+        RemoveBody(*rb);
+        rb->world_ = nullptr;
+    }
+    auto elsewhere = [this](Component& c) { return c.isActiveAndEnabled() && &c.gameObject().scene() != scene_; };
+    for (Rigidbody2D* rb : bodies)
+        if (elsewhere(*rb)) rb->OnEnable();
+    for (Collider2D* c : colliders)
+        if (elsewhere(*c)) c->OnEnable();
+    for (HingeJoint2D* j : joints)
+        if (elsewhere(*j)) j->OnEnable();
+    world_.reset();
+}
+
+void PhysicsWorld2D::ApplyGravity() { world_->SetGravity(B2(Physics2D::gravity())); }
+
+std::size_t PhysicsWorld2D::TouchingPairCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(pairs_.begin(), pairs_.end(), [](const Pair& p) { return p.used && p.touching > 0; }));
+}
+
+void PhysicsWorld2D::Step(float dt) {
+    if (stepping_) {
+        Log::Error("PhysicsWorld2D::Step called from inside a physics step; ignored.");
+        return;
+    }
+    if (!(dt > 0) || !std::isfinite(dt)) return;
+    FlushPending();
+    if (matrixVersion_ != Layers::MatrixVersion()) {
+        matrixVersion_ = Layers::MatrixVersion();
+        RefilterAll();
+    }
+    SyncIn();
+    ++stepIndex_;
+    stepping_ = true;
+    world_->Step(dt, Physics2D::velocityIterations(), Physics2D::positionIterations());
+    stepping_ = false;
+    SyncOut();
+    Deliver();
+}
+
+// --- Bodies -----------------------------------------------------------------------------------------
+
+void PhysicsWorld2D::AddBody(Rigidbody2D& rb) {
+    if (rb.body_) return;
+    SceneObject& o = rb.gameObject();
+    // Content writes these fields directly; refuse what Box2D cannot take.
+    if (!(rb.mass_ > 0) || !std::isfinite(rb.mass_)) {
+        Log::Error(fmt::format("Rigidbody2D mass {} must be positive and finite; using 1.", rb.mass_), &o);
+        rb.mass_ = 1;
+    }
+    if (!std::isfinite(rb.gravityScale_)) {
+        Log::Error(fmt::format("Rigidbody2D gravity scale {} is not finite; using 1.", rb.gravityScale_), &o);
+        rb.gravityScale_ = 1;
+    }
+    if (!(rb.linearDrag_ >= 0) || !std::isfinite(rb.linearDrag_)) {
+        Log::Error(fmt::format("Rigidbody2D drag {} must be finite and not negative; using 0.", rb.linearDrag_), &o);
+        rb.linearDrag_ = 0;
+    }
+    if (!(rb.angularDrag_ >= 0) || !std::isfinite(rb.angularDrag_)) {
+        Log::Error(fmt::format("Rigidbody2D angular drag {} must be finite and not negative; using 0.05.",
+                               rb.angularDrag_),
+                   &o);
+        rb.angularDrag_ = 0.05f;
+    }
+    Pose pose = PoseOf(rb.transform());
+    if (!pose.Finite()) {
+        Log::Error("Rigidbody2D transform is not finite; the body starts at the origin.", &o);
+        pose = {};
+    }
+    b2BodyDef def;
+    def.type = ToBox2D(rb.bodyType_);
+    def.position = B2(pose.p);
+    def.angle = pose.angle;
+    if (rb.bodyType_ != RigidbodyType2D::Static) {
+        def.linearVelocity = B2(rb.velocity_);
+        def.angularVelocity = rb.freezeRotation_ ? 0.0f : rb.angularVelocity_ * kDeg2Rad;
+    }
+    def.linearDamping = rb.linearDrag_;
+    def.angularDamping = rb.angularDrag_;
+    def.gravityScale = rb.gravityScale_;
+    def.fixedRotation = rb.freezeRotation_;
+    def.enabled = rb.simulated_;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
+    rb.body_ = world_->CreateBody(&def);
+    rb.slot_ = static_cast<int>(bodies_.size());
+    bodies_.push_back(&rb);
+    rb.syncedVersion_ = rb.transform().version();
+    rb.writtenPosition_ = pose.p;
+    rb.writtenAngle_ = pose.angle;
+    ApplyMass(rb);
+    if (rb.pendingForce_.x != 0 || rb.pendingForce_.y != 0) QueueForce(rb);
+    // Colliders below that belonged to a farther body (or none) are this body's now.
+    scratchColliders_.clear();
+    o.GetComponentsInChildren<Collider2D>(scratchColliders_);
+    std::vector<Collider2D*> adopt;
+    for (Collider2D* c : scratchColliders_)
+        if (c->world_ == this && c->IsInWorld() && c->body_ != &rb && FindOwner(*c) == &rb) adopt.push_back(c);
+    for (Collider2D* c : adopt) RemoveCollider(*c, true);
+    jointsWaiting_ = true;
+}
+
+void PhysicsWorld2D::RemoveBody(Rigidbody2D& rb) {
+    if (!rb.body_) return;
+    std::vector<HingeJoint2D*> joints = rb.joints_;
+    for (HingeJoint2D* j : joints) {
+        RemoveJoint(*j);
+        if (j->world_ == this && j->isActiveAndEnabled()) QueueJoint(*j);  // waits for its bodies again
+    }
+    std::vector<Collider2D*> colliders = rb.colliders_;
+    for (Collider2D* c : colliders) RemoveCollider(*c, c->world_ == this);  // to the next body up, or static
+    rb.velocity_ = V2(rb.body_->GetLinearVelocity());
+    rb.angularVelocity_ = rb.body_->GetAngularVelocity() * kRad2Deg;
+    world_->DestroyBody(rb.body_);
+    rb.body_ = nullptr;
+    Rigidbody2D* last = bodies_.back();
+    bodies_[static_cast<std::size_t>(rb.slot_)] = last;
+    last->slot_ = rb.slot_;
+    bodies_.pop_back();
+    rb.slot_ = -1;
+    if (rb.forceQueued_) {
+        std::erase(pendingForces_, &rb);
+        rb.forceQueued_ = false;
+    }
+}
+
+void PhysicsWorld2D::ApplyBodySettings(Rigidbody2D& rb) {
+    b2Body* b = rb.body_;
+    const b2BodyType type = ToBox2D(rb.bodyType_);
+    // A type change drops the body's contacts; those that still touch come back in the next step,
+    // and only the others end with an exit.
+    if (b->GetType() != type) b->SetType(type);
+    if (b->IsFixedRotation() != rb.freezeRotation_) b->SetFixedRotation(rb.freezeRotation_);
+    if (b->IsEnabled() != rb.simulated_) {
+        if (rb.simulated_) {
+            SyncBodyFromTransform(rb);  // it re-enters where its transform went meanwhile
+            b->SetEnabled(true);
+        } else {
+            b->SetEnabled(false);
+        }
+    }
+    ApplyMass(rb);
+}
+
+void PhysicsWorld2D::ApplyMass(Rigidbody2D& rb) {
+    b2Body* b = rb.body_;
+    if (!b || b->GetType() != b2_dynamicBody) return;
+    // The mass is the body's own; solid shapes give only the centre and the inertia's shape.
+    float area = 0, inertia = 0;
+    b2Vec2 center(0, 0);
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        if (f->IsSensor()) continue;
+        b2MassData md;
+        f->GetShape()->ComputeMass(&md, 1.0f);
+        area += md.mass;
+        center += md.mass * md.center;
+        inertia += md.I;
+    }
+    b2MassData md;
+    md.mass = rb.mass_;
+    if (area > 0) {
+        center = (1.0f / area) * center;
+        const float c2 = b2Dot(center, center);
+        float aroundCenter = (inertia - area * c2) * (rb.mass_ / area);
+        // Box2D subtracts m * c^2 again; keep the difference clear of float cancellation.
+        aroundCenter = std::max(aroundCenter, 1e-5f * rb.mass_ * c2 + 1e-12f);
+        md.center = center;
+        md.I = aroundCenter + rb.mass_ * c2;
+    } else {
+        md.center.SetZero();
+        md.I = rb.mass_ * (1.0f / 6.0f);  // a unit square's, so a body without shapes can still turn
+    }
+    b->SetMassData(&md);
+}
+
+void PhysicsWorld2D::QueueForce(Rigidbody2D& rb) {
+    if (rb.forceQueued_) return;
+    rb.forceQueued_ = true;
+    pendingForces_.push_back(&rb);
+}
+
+void PhysicsWorld2D::SyncBodyFromTransform(Rigidbody2D& rb) {
+    const Pose pose = PoseOf(rb.transform());
+    rb.syncedVersion_ = rb.transform().version();
+    if (!pose.Finite()) {
+        Log::Error("Rigidbody2D transform is not finite; the body stays where it was.", &rb.gameObject());
+        return;
+    }
+    rb.body_->SetTransform(B2(pose.p), pose.angle);
+    if (rb.bodyType_ != RigidbodyType2D::Static) rb.body_->SetAwake(true);
+    rb.writtenPosition_ = pose.p;
+    rb.writtenAngle_ = pose.angle;
+}
+
+// --- Colliders --------------------------------------------------------------------------------------
+
+Rigidbody2D* PhysicsWorld2D::FindOwner(const Collider2D& c) const {
+    for (const SceneObject* o = &c.gameObject(); o; o = o->parent()) {
+        Rigidbody2D* rb = o->GetComponent<Rigidbody2D>();
+        if (rb && rb->body_ && rb->world_ == this) return rb;
+    }
+    return nullptr;
+}
+
+void PhysicsWorld2D::QueueCollider(Collider2D& c) {
+    static std::uint32_t nextId = 1;  // process-wide, so ids stay unique when objects change scenes
+    if (c.id_ == 0) c.id_ = nextId++;
+    if (c.pending_ || c.IsInWorld()) return;
+    if (c.refused_) {
+        c.refused_ = false;
+        std::erase(refused_, &c);
+    }
+    c.pending_ = true;
+    pendingColliders_.push_back(&c);
+}
+
+void PhysicsWorld2D::FlushPending() {
+    if (!pendingColliders_.empty()) {
+        building_.swap(pendingColliders_);
+        for (Collider2D* c : building_) c->pending_ = false;
+        for (Collider2D* c : building_) BuildCollider(*c);
+        building_.clear();
+    }
+    if (jointsWaiting_ && !pendingJoints_.empty()) {
+        jointsWaiting_ = false;
+        std::vector<HingeJoint2D*> waiting = pendingJoints_;
+        for (HingeJoint2D* j : waiting)
+            if (BuildJoint(*j)) {
+                j->pending_ = false;
+                std::erase(pendingJoints_, j);
+            }
+    }
+}
+
+bool PhysicsWorld2D::MakeShapes(Collider2D& c, ShapeList& out) {
+    std::string error;
+    if (c.BuildShapes(out, error)) {
+        c.badShapeReported_ = false;
+        return true;
+    }
+    if (!c.badShapeReported_) {
+        c.badShapeReported_ = true;
+        Log::Error(fmt::format("{} left out of the physics world: {}.", c.TypeName(), error), &c.gameObject());
+    }
+    return false;
+}
+
+void PhysicsWorld2D::BuildCollider(Collider2D& c) {
+    if (c.IsInWorld() || !c.isActiveAndEnabled() || c.world_ != this) return;
+    Rigidbody2D* owner = FindOwner(c);
+    const Transform& t = c.transform();
+    const Pose frame = owner ? PoseOf(owner->transform()) : PoseOf(t);
+    if (!frame.Finite()) {
+        Log::Error(fmt::format("{} left out of the physics world: its transform is not finite.", c.TypeName()),
+                   &c.gameObject());
+        c.refused_ = true;
+        refused_.push_back(&c);
+        return;
+    }
+    ShapeList shapes(LocalToFrame(t, frame));
+    if (!MakeShapes(c, shapes)) {
+        c.refused_ = true;
+        refused_.push_back(&c);
+        return;
+    }
+    b2Body* body = nullptr;
+    if (owner) {
+        body = owner->body_;
+    } else {
+        b2BodyDef def;
+        def.position = B2(frame.p);
+        def.angle = frame.angle;
+        body = c.staticBody_ = world_->CreateBody(&def);
+    }
+    b2FixtureDef fd;
+    fd.friction = c.friction();
+    fd.restitution = c.bounciness();
+    fd.density = 0;  // the body's mass is set explicitly (ApplyMass)
+    fd.isSensor = c.isTrigger_;
+    fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+    c.layer_ = c.gameObject().layer;
+    for (const ShapeList::Shape& s : shapes.shapes()) {
+        const b2Vec2* v = shapes.points(s);
+        switch (s.kind) {
+            case ShapeList::Kind::Polygon: {
+                b2PolygonShape poly;
+                poly.Set(v, s.count);
+                fd.shape = &poly;
+                c.fixtures_.push_back(body->CreateFixture(&fd));
+                break;
+            }
+            case ShapeList::Kind::Circle: {
+                b2CircleShape circle;
+                circle.m_p = v[0];
+                circle.m_radius = s.radius;
+                fd.shape = &circle;
+                c.fixtures_.push_back(body->CreateFixture(&fd));
+                break;
+            }
+            case ShapeList::Kind::Chain: {
+                b2ChainShape chain;
+                // Ghost vertices continue the end segments straight, so the ends are smooth too.
+                chain.CreateChain(v, s.count, v[0] + (v[0] - v[1]), v[s.count - 1] + (v[s.count - 1] - v[s.count - 2]));
+                fd.shape = &chain;
+                c.fixtures_.push_back(body->CreateFixture(&fd));
+                break;
+            }
+        }
+    }
+    c.body_ = owner;
+    c.shapeMap_ = shapes.map();
+    c.syncedVersion_ = t.version();
+    c.slot_ = static_cast<int>(colliders_.size());
+    colliders_.push_back(&c);
+    if (owner) {
+        owner->colliders_.push_back(&c);
+        ApplyMass(*owner);
+    }
+}
+
+void PhysicsWorld2D::RemoveCollider(Collider2D& c, bool rebuildLater) {
+    if (c.pending_) {
+        c.pending_ = false;
+        std::erase(pendingColliders_, &c);
+    }
+    if (c.refused_) {
+        c.refused_ = false;
+        std::erase(refused_, &c);
+    }
+    if (c.IsInWorld()) {
+        b2Body* body = c.body_ ? c.body_->body_ : c.staticBody_;
+        std::vector<b2Fixture*> fixtures;
+        fixtures.swap(c.fixtures_);
+        // Ending contacts call back into OnEnd; the fixtures' user data is still intact then.
+        for (b2Fixture* f : fixtures) body->DestroyFixture(f);
+        if (c.staticBody_) {
+            world_->DestroyBody(c.staticBody_);
+            c.staticBody_ = nullptr;
+        }
+        if (c.body_) {
+            std::erase(c.body_->colliders_, &c);
+            ApplyMass(*c.body_);
+        }
+        Collider2D* last = colliders_.back();
+        colliders_[static_cast<std::size_t>(c.slot_)] = last;
+        last->slot_ = c.slot_;
+        colliders_.pop_back();
+        c.slot_ = -1;
+        c.body_ = nullptr;
+        // Its contacts are over: tell both sides now, while every party is still alive.
+        FlushPairsOf(c);
+    }
+    if (rebuildLater && c.isActiveAndEnabled()) QueueCollider(c);
+}
+
+void PhysicsWorld2D::ReshapeCollider(Collider2D& c) {
+    if (!c.isActiveAndEnabled() || c.world_ != this) return;
+    if (!c.IsInWorld()) {
+        QueueCollider(c);  // a refused shape gets another chance
+        return;
+    }
+    const Transform& t = c.transform();
+    const Pose frame = c.body_ ? PoseOf(c.body_->transform()) : PoseOf(t);
+    c.syncedVersion_ = t.version();
+    if (!frame.Finite()) return;
+    ShapeList shapes(LocalToFrame(t, frame));
+    if (!MakeShapes(c, shapes)) {
+        RemoveCollider(c, false);
+        c.refused_ = true;
+        refused_.push_back(&c);
+        return;
+    }
+    // Same shapes with new coordinates: change them in place, so contacts carry on.
+    bool inPlace = shapes.shapes().size() == c.fixtures_.size();
+    for (std::size_t i = 0; inPlace && i < c.fixtures_.size(); ++i) {
+        const ShapeList::Shape& s = shapes.shapes()[i];
+        const b2Shape* shape = c.fixtures_[i]->GetShape();
+        switch (s.kind) {
+            case ShapeList::Kind::Polygon:
+                inPlace = shape->GetType() == b2Shape::e_polygon &&
+                          static_cast<const b2PolygonShape*>(shape)->m_count == s.count;
+                break;
+            case ShapeList::Kind::Circle: inPlace = shape->GetType() == b2Shape::e_circle; break;
+            case ShapeList::Kind::Chain:
+                inPlace = shape->GetType() == b2Shape::e_chain &&
+                          static_cast<const b2ChainShape*>(shape)->m_count == s.count;
+                break;
+        }
+    }
+    if (!inPlace) {
+        RemoveCollider(c, true);
+        FlushPending();
+        return;
+    }
+    for (std::size_t i = 0; i < c.fixtures_.size(); ++i) {
+        const ShapeList::Shape& s = shapes.shapes()[i];
+        const b2Vec2* v = shapes.points(s);
+        b2Shape* shape = c.fixtures_[i]->GetShape();
+        switch (s.kind) {
+            case ShapeList::Kind::Polygon: static_cast<b2PolygonShape*>(shape)->Set(v, s.count); break;
+            case ShapeList::Kind::Circle: {
+                auto* circle = static_cast<b2CircleShape*>(shape);
+                circle->m_p = v[0];
+                circle->m_radius = s.radius;
+                break;
+            }
+            case ShapeList::Kind::Chain: {
+                auto* chain = static_cast<b2ChainShape*>(shape);
+                std::copy(v, v + s.count, chain->m_vertices);
+                chain->m_prevVertex = v[0] + (v[0] - v[1]);
+                chain->m_nextVertex = v[s.count - 1] + (v[s.count - 1] - v[s.count - 2]);
+                break;
+            }
+        }
+    }
+    c.shapeMap_ = shapes.map();
+    b2Body* body = c.body_ ? c.body_->body_ : c.staticBody_;
+    if (c.staticBody_) {
+        body->SetTransform(B2(frame.p), frame.angle);
+    } else {
+        body->SetTransform(body->GetPosition(), body->GetAngle());  // refreshes the broad phase
+        body->SetAwake(true);
+        ApplyMass(*c.body_);
+    }
+}
+
+void PhysicsWorld2D::RefreshMaterial(Collider2D& c) {
+    for (b2Fixture* f : c.fixtures_) {
+        f->SetFriction(c.friction());
+        f->SetRestitution(c.bounciness());
+    }
+    // Contacts mix the two sides' values when they begin; running ones pick up the change now.
+    for (b2Contact* k = world_->GetContactList(); k; k = k->GetNext()) {
+        if (ColliderOf(k->GetFixtureA()) != &c && ColliderOf(k->GetFixtureB()) != &c) continue;
+        k->ResetFriction();
+        k->ResetRestitution();
+    }
+}
+
+void PhysicsWorld2D::ColliderMoved(Collider2D& c) {
+    c.syncedVersion_ = c.transform().version();
+    if (FindOwner(c) != c.body_) {  // re-parented under another body, or away from one
+        RemoveCollider(c, true);
+        FlushPending();
+        return;
+    }
+    const Pose frame = c.body_ ? PoseOf(c.body_->transform()) : PoseOf(c.transform());
+    if (!frame.Finite()) return;
+    if (!LocalToFrame(c.transform(), frame).NearlyEquals(c.shapeMap_)) {
+        ReshapeCollider(c);
+    } else if (c.staticBody_) {
+        c.staticBody_->SetTransform(B2(frame.p), frame.angle);
+    }
+}
+
+void PhysicsWorld2D::RefilterAll() {
+    for (Collider2D* c : colliders_)
+        for (b2Fixture* f : c->fixtures_) f->Refilter();
+}
+
+// --- Joints -----------------------------------------------------------------------------------------
+
+void PhysicsWorld2D::QueueJoint(HingeJoint2D& j) {
+    if (j.pending_ || j.joint_) return;
+    if (!j.gameObject().GetComponent<Rigidbody2D>())
+        Log::Error("HingeJoint2D needs a Rigidbody2D on its own object; it waits until one is added.",
+                   &j.gameObject());
+    j.pending_ = true;
+    pendingJoints_.push_back(&j);
+    jointsWaiting_ = true;
+}
+
+bool PhysicsWorld2D::BuildJoint(HingeJoint2D& j) {
+    if (!j.isActiveAndEnabled() || j.world_ != this) return true;  // nothing to wait for
+    Rigidbody2D* own = j.gameObject().GetComponent<Rigidbody2D>();
+    Rigidbody2D* other = j.connectedBody_;
+    if (!own || !own->body_ || own->world_ != this) return false;
+    if (other && (!other->body_ || other->world_ != this)) return false;
+    const Pose ownPose = PoseOf(own->transform());
+    const Pose otherPose = other ? PoseOf(other->transform()) : Pose{};
+    const Vec2 anchorWorld = j.transform().TransformPoint(Vec3(j.anchor_)).xy();
+    Vec2 connectedWorld;
+    if (j.autoConfigureConnectedAnchor_) {
+        connectedWorld = anchorWorld;
+        j.connectedAnchor_ = other ? other->transform().InverseTransformPoint(Vec3(anchorWorld)).xy() : anchorWorld;
+    } else {
+        connectedWorld = other ? other->transform().TransformPoint(Vec3(j.connectedAnchor_)).xy() : j.connectedAnchor_;
+    }
+    if (!ownPose.Finite() || !otherPose.Finite() || !Mathf::IsFinite(anchorWorld) || !Mathf::IsFinite(connectedWorld)) {
+        Log::Error("HingeJoint2D anchors or body transforms are not finite; the joint stays off.", &j.gameObject());
+        return true;
+    }
+    const bool limitsValid =
+        std::isfinite(j.limits_.min) && std::isfinite(j.limits_.max) && j.limits_.min <= j.limits_.max;
+    if (j.useLimits_ && !limitsValid)
+        Log::Error(fmt::format("HingeJoint2D limits [{}, {}] need finite values with min <= max; limits off.",
+                               j.limits_.min, j.limits_.max),
+                   &j.gameObject());
+    b2RevoluteJointDef def;
+    def.bodyA = other ? other->body_ : ground_;
+    def.bodyB = own->body_;
+    def.localAnchorA = B2(other ? ToLocal(otherPose, connectedWorld) : connectedWorld);
+    def.localAnchorB = B2(ToLocal(ownPose, anchorWorld));
+    def.referenceAngle = ownPose.angle - otherPose.angle;
+    def.enableLimit = j.useLimits_ && limitsValid;
+    if (limitsValid) {
+        def.lowerAngle = j.limits_.min * kDeg2Rad;
+        def.upperAngle = j.limits_.max * kDeg2Rad;
+    }
+    def.collideConnected = j.enableCollision_;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&j);
+    j.joint_ = world_->CreateJoint(&def);
+    j.ownBody_ = own;
+    j.otherBody_ = other;
+    own->joints_.push_back(&j);
+    if (other) other->joints_.push_back(&j);
+    j.slot_ = static_cast<int>(joints_.size());
+    joints_.push_back(&j);
+    return true;
+}
+
+void PhysicsWorld2D::RemoveJoint(HingeJoint2D& j) {
+    if (j.pending_) {
+        j.pending_ = false;
+        std::erase(pendingJoints_, &j);
+    }
+    if (!j.joint_) return;
+    world_->DestroyJoint(j.joint_);
+    j.joint_ = nullptr;
+    if (j.ownBody_) std::erase(j.ownBody_->joints_, &j);
+    if (j.otherBody_) std::erase(j.otherBody_->joints_, &j);
+    j.ownBody_ = j.otherBody_ = nullptr;
+    HingeJoint2D* last = joints_.back();
+    joints_[static_cast<std::size_t>(j.slot_)] = last;
+    last->slot_ = j.slot_;
+    joints_.pop_back();
+    j.slot_ = -1;
+}
+
+// --- Transform sync ---------------------------------------------------------------------------------
+
+void PhysicsWorld2D::SyncIn() {
+    for (Rigidbody2D* rb : bodies_)
+        if (rb->simulated_ && rb->transform().version() != rb->syncedVersion_) SyncBodyFromTransform(*rb);
+    if (!pendingForces_.empty()) {
+        for (Rigidbody2D* rb : pendingForces_) {
+            rb->forceQueued_ = false;
+            if (rb->simulated_ && rb->bodyType_ == RigidbodyType2D::Dynamic)
+                rb->body_->ApplyForceToCenter(B2(rb->pendingForce_), true);
+            rb->pendingForce_ = {};
+        }
+        pendingForces_.clear();
+    }
+    // Index loop: a collider that moved under another body leaves and re-enters the list.
+    for (std::size_t i = 0; i < colliders_.size(); ++i) {
+        Collider2D* c = colliders_[i];
+        if (c->gameObject().layer != c->layer_) {
+            c->layer_ = c->gameObject().layer;
+            for (b2Fixture* f : c->fixtures_) f->Refilter();
+        }
+        if (c->transform().version() != c->syncedVersion_) ColliderMoved(*c);
+    }
+}
+
+void PhysicsWorld2D::SyncOut() {
+    written_.clear();
+    for (Rigidbody2D* rb : bodies_) {
+        if (!rb->simulated_ || rb->bodyType_ == RigidbodyType2D::Static) continue;
+        const b2Vec2& p = rb->body_->GetPosition();
+        const float a = rb->body_->GetAngle();
+        if (p.x == rb->writtenPosition_.x && p.y == rb->writtenPosition_.y && a == rb->writtenAngle_) continue;
+        Transform& t = rb->transform();
+        t.SetPositionAndRotation({p.x, p.y, t.position().z}, a * kRad2Deg);
+        rb->writtenPosition_ = {p.x, p.y};
+        rb->writtenAngle_ = a;
+        rb->syncedVersion_ = t.version();
+        written_.push_back(rb);
+    }
+    if (written_.empty()) return;
+    // A body under another moving body was carried along when its ancestor was written after it;
+    // its own simulated pose wins.
+    for (int pass = 0; pass < 4; ++pass) {
+        bool again = false;
+        for (Rigidbody2D* rb : written_) {
+            Transform& t = rb->transform();
+            if (t.version() == rb->syncedVersion_) continue;
+            t.SetPositionAndRotation({rb->writtenPosition_.x, rb->writtenPosition_.y, t.position().z},
+                                     rb->writtenAngle_ * kRad2Deg);
+            rb->syncedVersion_ = t.version();
+            again = true;
+        }
+        if (!again) break;
+    }
+    for (Rigidbody2D* rb : written_)
+        for (Collider2D* c : rb->colliders_) c->syncedVersion_ = c->transform().version();
+    written_.clear();
+}
+
+// --- Contacts ---------------------------------------------------------------------------------------
+
+namespace {
+
+std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) { return (static_cast<std::uint64_t>(a) << 32) | b; }
+
+std::size_t HashKey(std::uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    return static_cast<std::size_t>(k);
+}
+
+}  // namespace
+
+bool PhysicsWorld2D::ShouldCollide(b2Fixture* a, b2Fixture* b) const {
+    const Collider2D* ca = ColliderOf(a);
+    const Collider2D* cb = ColliderOf(b);
+    if (!ca || !cb) return true;
+    return Layers::Collide(ca->layer_, cb->layer_);
+}
+
+std::uint32_t PhysicsWorld2D::FindPair(const Collider2D& a, const Collider2D& b) const {
+    if (pairKeys_.empty()) return kNoPair;
+    const std::uint64_t key = PairKey(a.id_, b.id_);
+    const std::size_t mask = pairKeys_.size() - 1;
+    for (std::size_t i = HashKey(key) & mask; pairKeys_[i] != 0; i = (i + 1) & mask)
+        if (pairKeys_[i] == key) return pairSlots_[i];
+    return kNoPair;
+}
+
+std::uint32_t PhysicsWorld2D::NewPair(Collider2D& a, Collider2D& b) {
+    if ((pairCount_ + 1) * 2 > pairKeys_.size()) {
+        // Grow the table (only while the level's peak number of contacts is still rising).
+        std::vector<std::uint64_t> keys(std::max<std::size_t>(64, pairKeys_.size() * 2), 0);
+        std::vector<std::uint32_t> slots(keys.size(), 0);
+        const std::size_t mask = keys.size() - 1;
+        for (std::size_t i = 0; i < pairKeys_.size(); ++i) {
+            if (pairKeys_[i] == 0) continue;
+            std::size_t j = HashKey(pairKeys_[i]) & mask;
+            while (keys[j] != 0) j = (j + 1) & mask;
+            keys[j] = pairKeys_[i];
+            slots[j] = pairSlots_[i];
+        }
+        pairKeys_.swap(keys);
+        pairSlots_.swap(slots);
+    }
+    std::uint32_t index;
+    if (!freePairs_.empty()) {
+        index = freePairs_.back();
+        freePairs_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(pairs_.size());
+        pairs_.emplace_back();
+    }
+    Pair& p = pairs_[index];
+    const std::uint32_t generation = p.generation + 1;
+    p = Pair{};
+    p.generation = generation;
+    p.used = true;
+    p.a = &a;
+    p.b = &b;
+    const std::uint64_t key = PairKey(a.id_, b.id_);
+    const std::size_t mask = pairKeys_.size() - 1;
+    std::size_t i = HashKey(key) & mask;
+    while (pairKeys_[i] != 0) i = (i + 1) & mask;
+    pairKeys_[i] = key;
+    pairSlots_[i] = index;
+    ++pairCount_;
+    return index;
+}
+
+void PhysicsWorld2D::FreePair(std::uint32_t index) {
+    Pair& p = pairs_[index];
+    const std::uint64_t key = PairKey(p.a->id_, p.b->id_);
+    const std::size_t mask = pairKeys_.size() - 1;
+    std::size_t i = HashKey(key) & mask;
+    while (pairKeys_[i] != key) i = (i + 1) & mask;
+    // Backward-shift deletion keeps every probe chain unbroken without tombstones.
+    for (std::size_t j = (i + 1) & mask; pairKeys_[j] != 0; j = (j + 1) & mask) {
+        const std::size_t home = HashKey(pairKeys_[j]) & mask;
+        const bool between = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (between) continue;
+        pairKeys_[i] = pairKeys_[j];
+        pairSlots_[i] = pairSlots_[j];
+        i = j;
+    }
+    pairKeys_[i] = 0;
+    --pairCount_;
+    p.used = false;
+    p.a = p.b = nullptr;
+    ++p.generation;
+    freePairs_.push_back(index);
+}
+
+void PhysicsWorld2D::QueuePair(std::uint32_t index) {
+    Pair& p = pairs_[index];
+    if (p.queued) return;
+    p.queued = true;
+    changed_.push_back({index, p.generation});
+}
+
+void PhysicsWorld2D::OnBegin(b2Contact* contact) {
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    Collider2D* ca = ColliderOf(fa);
+    Collider2D* cb = ColliderOf(fb);
+    if (!ca || !cb || ca == cb) return;
+    if (ca->id_ > cb->id_) {
+        std::swap(ca, cb);
+        std::swap(fa, fb);
+    }
+    std::uint32_t index = FindPair(*ca, *cb);
+    if (index == kNoPair) {
+        index = NewPair(*ca, *cb);
+        Pair& p = pairs_[index];
+        p.trigger = fa->IsSensor() || fb->IsSensor();
+        // Still the velocities from before the solver reacted to this contact.
+        p.relativeVelocity = V2(fb->GetBody()->GetLinearVelocity() - fa->GetBody()->GetLinearVelocity());
+        p.beganStep = stepIndex_;
+    }
+    Pair& p = pairs_[index];
+    if (p.tracked < Pair::kTracked) p.contacts[p.tracked++] = contact;
+    ++p.touching;
+    QueuePair(index);
+}
+
+void PhysicsWorld2D::OnEnd(b2Contact* contact) {
+    Collider2D* ca = ColliderOf(contact->GetFixtureA());
+    Collider2D* cb = ColliderOf(contact->GetFixtureB());
+    if (!ca || !cb || ca == cb) return;
+    if (ca->id_ > cb->id_) std::swap(ca, cb);
+    const std::uint32_t index = FindPair(*ca, *cb);
+    if (index == kNoPair) return;
+    Pair& p = pairs_[index];
+    for (int i = 0; i < p.tracked; ++i) {
+        if (p.contacts[i] != contact) continue;
+        p.contacts[i] = p.contacts[--p.tracked];
+        p.contacts[p.tracked] = nullptr;
+        break;
+    }
+    if (p.touching > 0 && --p.touching == 0) QueuePair(index);
+}
+
+void PhysicsWorld2D::Deliver() {
+    // Changes made by handlers from here on (a body turned kinematic, say) wait for the next step,
+    // which may well restore the contact.
+    delivering_.swap(changed_);
+    for (const PairRef& r : delivering_) {
+        Pair& p = pairs_[r.index];
+        if (!p.used || p.generation != r.generation) continue;
+        p.queued = false;
+        DeliverPair(r.index, r.generation);
+    }
+    delivering_.clear();
+    for (std::uint32_t i = 0; i < pairs_.size(); ++i) {
+        const Pair& p = pairs_[i];
+        if (!p.used || p.trigger || p.touching == 0 || p.beganStep == stepIndex_ || !p.entered[0] || !p.entered[1])
+            continue;
+        // Sleeping pairs are not updated by Box2D, so they report nothing either.
+        const b2Body* ba = p.a->fixtures_.empty() ? nullptr : p.a->fixtures_[0]->GetBody();
+        const b2Body* bb = p.b->fixtures_.empty() ? nullptr : p.b->fixtures_[0]->GetBody();
+        if (!(ba && ba->IsAwake()) && !(bb && bb->IsAwake())) continue;
+        const std::uint32_t generation = p.generation;
+        Notify(i, 0, Kind::Stay);
+        if (pairs_[i].used && pairs_[i].generation == generation) Notify(i, 1, Kind::Stay);
+    }
+}
+
+void PhysicsWorld2D::DeliverPair(std::uint32_t index, std::uint32_t generation) {
+    auto valid = [&] { return pairs_[index].used && pairs_[index].generation == generation; };
+    for (int side = 0; side < 2; ++side) {
+        if (!valid()) return;
+        if (pairs_[index].entered[side]) continue;
+        pairs_[index].entered[side] = true;
+        Notify(index, side, Kind::Enter);
+    }
+    if (!valid() || pairs_[index].touching > 0) return;
+    for (int side = 0; side < 2; ++side) {
+        if (!valid()) return;
+        if (!pairs_[index].entered[side]) continue;
+        pairs_[index].entered[side] = false;
+        Notify(index, side, Kind::Exit);
+    }
+    if (valid()) FreePair(index);
+}
+
+void PhysicsWorld2D::FlushPairsOf(const Collider2D& c) {
+    for (std::uint32_t i = 0; i < pairs_.size(); ++i) {
+        const Pair& p = pairs_[i];
+        if (p.used && p.touching == 0 && (p.a == &c || p.b == &c)) DeliverPair(i, p.generation);
+    }
+}
+
+void PhysicsWorld2D::Notify(std::uint32_t index, int side, Kind kind) {
+    const Pair& p = pairs_[index];
+    Collider2D* own = side == 0 ? p.a : p.b;
+    Collider2D* other = side == 0 ? p.b : p.a;
+    const bool trigger = p.trigger;
+    Hook hook;
+    if (trigger) {
+        if (kind == Kind::Stay) return;
+        hook = kind == Kind::Enter ? kHookTriggerEnter2D : kHookTriggerExit2D;
+    } else {
+        hook = kind == Kind::Enter ? kHookCollisionEnter2D
+               : kind == Kind::Stay ? kHookCollisionStay2D
+                                    : kHookCollisionExit2D;
+    }
+    SceneObject* objects[2] = {&own->gameObject(), own->body_ ? &own->body_->gameObject() : nullptr};
+    if (objects[1] == objects[0]) objects[1] = nullptr;
+    Collision2D collision;
+    bool filled = false;
+    for (SceneObject* o : objects) {
+        if (!o) continue;
+        // Index loop: a handler may add components to the object.
+        for (std::size_t i = 0; i < o->components().size(); ++i) {
+            Component* comp = o->components()[i].get();
+            if (!comp->HasHook(hook) || !comp->isActiveAndEnabled()) continue;
+            if (trigger) {
+                if (kind == Kind::Enter) {
+                    comp->OnTriggerEnter2D(*other);
+                } else {
+                    comp->OnTriggerExit2D(*other);
+                }
+                continue;
+            }
+            if (!filled) {
+                // The pair may be gone after a handler; the record is filled once, before any runs.
+                FillCollision(pairs_[index], side, kind != Kind::Exit, collision);
+                filled = true;
+            }
+            switch (kind) {
+                case Kind::Enter: comp->OnCollisionEnter2D(collision); break;
+                case Kind::Stay: comp->OnCollisionStay2D(collision); break;
+                case Kind::Exit: comp->OnCollisionExit2D(collision); break;
+            }
+        }
+    }
+}
+
+void PhysicsWorld2D::FillCollision(const Pair& p, int side, bool withPoints, Collision2D& out) const {
+    Collider2D* own = side == 0 ? p.a : p.b;
+    Collider2D* other = side == 0 ? p.b : p.a;
+    out.collider = other;
+    out.rigidbody = other->body_;
+    out.transform = &other->reportedTransform();
+    out.gameObject = &out.transform->gameObject();
+    out.ownCollider = own;
+    out.ownRigidbody = own->body_;
+    out.relativeVelocity = side == 0 ? p.relativeVelocity : -p.relativeVelocity;
+    out.contactCount = 0;
+    if (!withPoints) return;
+    for (int k = 0; k < p.tracked; ++k) {
+        b2Contact* c = p.contacts[k];
+        if (!c->IsTouching()) continue;
+        const b2Manifold* m = c->GetManifold();
+        b2WorldManifold wm;
+        c->GetWorldManifold(&wm);
+        // Box2D's normal points from fixture A to B; ours points at the receiver.
+        const b2Vec2 n = ColliderOf(c->GetFixtureA()) == own ? -wm.normal : wm.normal;
+        for (int i = 0; i < m->pointCount && out.contactCount < Collision2D::kMaxContacts; ++i)
+            out.contactPoints[static_cast<std::size_t>(out.contactCount++)] = {
+                V2(wm.points[i]), V2(n), wm.separations[i], m->points[i].normalImpulse, m->points[i].tangentImpulse};
+    }
+}
+
+// --- Queries ----------------------------------------------------------------------------------------
+
+RaycastHit2D PhysicsWorld2D::BoxCast(Vec2 origin, Vec2 size, float angle, Vec2 direction, float distance,
+                                     LayerMask mask) {
+    if (!Mathf::IsFinite(origin) || !Mathf::IsFinite(size) || !std::isfinite(angle) || !Mathf::IsFinite(direction) ||
+        std::isnan(distance)) {
+        Log::Error("BoxCast with a non-finite origin, size, angle, direction or distance; no hit.");
+        return {};
+    }
+    if (!(size.x > 0 && size.y > 0)) {
+        Log::Errorf("BoxCast size ({}, {}) must be positive on both axes; no hit.", size.x, size.y);
+        return {};
+    }
+    if (distance < 0) {
+        Log::Errorf("BoxCast distance {} is negative; no hit.", distance);
+        return {};
+    }
+    const Vec2 dir = direction.Normalized();
+    if (dir.x == 0 && dir.y == 0) distance = 0;
+    distance = std::min(distance, kFarAway);
+    FlushPending();
+    const bool triggers = Physics2D::queriesHitTriggers();
+    b2PolygonShape box;
+    box.SetAsBox(size.x * 0.5f, size.y * 0.5f);
+    const b2Transform xf(B2(origin), b2Rot(angle * kDeg2Rad));
+    b2AABB start;
+    box.ComputeAABB(&start, xf, 0);
+
+    // Starting inside: distance 0.
+    Nearest nearest;
+    QueryProxies(*world_, start, [&](b2Fixture* f, int child) {
+        if (!Accepts(f, mask, triggers)) return true;
+        if (b2TestOverlap(&box, 0, f->GetShape(), child, xf, f->GetBody()->GetTransform()))
+            nearest.Offer(ColliderOf(f), 0, origin, -dir, 0);
+        return true;
+    });
+    if (nearest.hit || distance == 0) return nearest.hit;
+
+    const b2Vec2 travel = B2(dir * distance);
+    b2AABB swept = start;
+    swept.lowerBound = b2Min(start.lowerBound, start.lowerBound + travel);
+    swept.upperBound = b2Max(start.upperBound, start.upperBound + travel);
+    QueryProxies(*world_, swept, [&](b2Fixture* f, int child) {
+        if (!Accepts(f, mask, triggers)) return true;
+        b2ShapeCastInput in;
+        in.proxyA.Set(f->GetShape(), child);
+        in.proxyB.Set(&box, 0);
+        in.transformA = f->GetBody()->GetTransform();
+        in.transformB = xf;
+        in.translationB = travel;
+        b2ShapeCastOutput out;
+        if (!b2ShapeCast(&out, &in)) return true;
+        Vec2 normal = V2(out.normal).Normalized();
+        if (Vec2::Dot(normal, dir) > 0) normal = -normal;  // facing the caster
+        nearest.Offer(ColliderOf(f), out.lambda * distance, V2(out.point), normal, out.lambda);
+        return true;
+    });
+    return nearest.hit;
+}
+
+RaycastHit2D PhysicsWorld2D::Raycast(Vec2 origin, Vec2 direction, float distance, LayerMask mask) {
+    if (!Mathf::IsFinite(origin) || !Mathf::IsFinite(direction) || std::isnan(distance)) {
+        Log::Error("Raycast with a non-finite origin, direction or distance; no hit.");
+        return {};
+    }
+    const Vec2 dir = direction.Normalized();
+    if (dir.x == 0 && dir.y == 0) {
+        Log::Error("Raycast direction is zero; no hit.");
+        return {};
+    }
+    if (distance < 0) {
+        Log::Errorf("Raycast distance {} is negative; no hit.", distance);
+        return {};
+    }
+    distance = std::min(distance, kFarAway);
+    FlushPending();
+    const bool triggers = Physics2D::queriesHitTriggers();
+
+    // Box2D's ray cast skips shapes that contain its start; we count them as hit at distance 0.
+    Nearest nearest;
+    const b2Vec2 p = B2(origin);
+    b2AABB point;
+    point.lowerBound = p;
+    point.upperBound = p;
+    QueryProxies(*world_, point, [&](b2Fixture* f, int) {
+        if (Accepts(f, mask, triggers) && f->TestPoint(p)) nearest.Offer(ColliderOf(f), 0, origin, -dir, 0);
+        return true;
+    });
+    if (nearest.hit || distance == 0) return nearest.hit;
+
+    struct Ray : b2RayCastCallback {
+        Nearest* nearest;
+        LayerMask mask;
+        bool triggers;
+        float length;
+        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+            if (!Accepts(f, mask, triggers)) return -1;
+            nearest->Offer(ColliderOf(f), fraction * length, V2(point), V2(normal), fraction);
+            return fraction;
+        }
+    } ray;
+    ray.nearest = &nearest;
+    ray.mask = mask;
+    ray.triggers = triggers;
+    ray.length = distance;
+    world_->RayCast(&ray, p, p + B2(dir * distance));
+    return nearest.hit;
+}
+
+int PhysicsWorld2D::OverlapCircle(Vec2 point, float radius, LayerMask mask, std::vector<Collider2D*>& results) {
+    results.clear();
+    if (!Mathf::IsFinite(point) || !(radius > 0) || !std::isfinite(radius)) {
+        Log::Errorf("OverlapCircle needs a finite point and a positive finite radius (got {}); nothing found.",
+                    radius);
+        return 0;
+    }
+    FlushPending();
+    const bool triggers = Physics2D::queriesHitTriggers();
+    b2CircleShape circle;
+    circle.m_p = B2(point);
+    circle.m_radius = radius;
+    const b2Transform identity(b2Vec2(0, 0), b2Rot(0));
+    b2AABB box;
+    circle.ComputeAABB(&box, identity, 0);
+    QueryProxies(*world_, box, [&](b2Fixture* f, int child) {
+        if (Accepts(f, mask, triggers) &&
+            b2TestOverlap(&circle, 0, f->GetShape(), child, identity, f->GetBody()->GetTransform()))
+            results.push_back(ColliderOf(f));
+        return true;
+    });
+    std::sort(results.begin(), results.end(), [](Collider2D* a, Collider2D* b) { return a->id_ < b->id_; });
+    results.erase(std::unique(results.begin(), results.end()), results.end());
+    return static_cast<int>(results.size());
+}
+
+Collider2D* PhysicsWorld2D::OverlapPoint(Vec2 point, LayerMask mask) {
+    if (!Mathf::IsFinite(point)) {
+        Log::Error("OverlapPoint with a non-finite point; nothing found.");
+        return nullptr;
+    }
+    FlushPending();
+    const bool triggers = Physics2D::queriesHitTriggers();
+    Collider2D* found = nullptr;
+    const b2Vec2 p = B2(point);
+    b2AABB box;
+    box.lowerBound = p;
+    box.upperBound = p;
+    QueryProxies(*world_, box, [&](b2Fixture* f, int) {
+        Collider2D* c = ColliderOf(f);
+        if (Accepts(f, mask, triggers) && f->TestPoint(p) && (!found || c->id_ < found->id_)) found = c;
+        return true;
+    });
+    return found;
+}
+
+// --- Debug draw -------------------------------------------------------------------------------------
+
+void PhysicsWorld2D::DebugDraw(PhysicsDebugDraw& out) {
+    out.Clear();
+    FlushPending();
+    auto line = [&](b2Vec2 a, b2Vec2 b, Color color) { out.lines.push_back({V2(a), V2(b), color}); };
+    for (const Collider2D* c : colliders_) {
+        for (const b2Fixture* f : c->fixtures_) {
+            const b2Body* b = f->GetBody();
+            Color color = PhysicsDebugDraw::kDynamic;
+            if (f->IsSensor()) color = PhysicsDebugDraw::kTrigger;
+            else if (!b->IsEnabled()) color = PhysicsDebugDraw::kUnsimulated;
+            else if (b->GetType() == b2_staticBody) color = PhysicsDebugDraw::kStatic;
+            else if (b->GetType() == b2_kinematicBody) color = PhysicsDebugDraw::kKinematic;
+            else if (!b->IsAwake()) color = PhysicsDebugDraw::kSleeping;
+            const b2Transform& xf = b->GetTransform();
+            const b2Shape* shape = f->GetShape();
+            switch (shape->GetType()) {
+                case b2Shape::e_polygon: {
+                    const auto* poly = static_cast<const b2PolygonShape*>(shape);
+                    for (int i = 0; i < poly->m_count; ++i)
+                        line(b2Mul(xf, poly->m_vertices[i]), b2Mul(xf, poly->m_vertices[(i + 1) % poly->m_count]),
+                             color);
+                    break;
+                }
+                case b2Shape::e_circle: {
+                    const auto* circle = static_cast<const b2CircleShape*>(shape);
+                    const b2Vec2 center = b2Mul(xf, circle->m_p);
+                    out.circles.push_back({V2(center), circle->m_radius, color});
+                    line(center, center + circle->m_radius * xf.q.GetXAxis(), color);  // shows the turn
+                    break;
+                }
+                case b2Shape::e_chain: {
+                    const auto* chain = static_cast<const b2ChainShape*>(shape);
+                    for (int i = 0; i + 1 < chain->m_count; ++i)
+                        line(b2Mul(xf, chain->m_vertices[i]), b2Mul(xf, chain->m_vertices[i + 1]), color);
+                    break;
+                }
+                default: break;
+            }
+        }
+    }
+    for (const Rigidbody2D* rb : bodies_)
+        if (rb->bodyType_ == RigidbodyType2D::Dynamic)
+            out.points.push_back({V2(rb->body_->GetWorldCenter()), PhysicsDebugDraw::kCenterOfMass});
+    for (const HingeJoint2D* j : joints_) {
+        const b2Vec2 a = j->joint_->GetAnchorA(), b = j->joint_->GetAnchorB();
+        line(j->joint_->GetBodyA()->GetPosition(), a, PhysicsDebugDraw::kJoint);
+        line(j->joint_->GetBodyB()->GetPosition(), b, PhysicsDebugDraw::kJoint);
+        out.points.push_back({V2(b), PhysicsDebugDraw::kJoint});
+    }
+    for (const Pair& p : pairs_) {
+        if (!p.used || p.trigger) continue;
+        for (int k = 0; k < p.tracked; ++k) {
+            b2WorldManifold wm;
+            p.contacts[k]->GetWorldManifold(&wm);
+            for (int i = 0; i < p.contacts[k]->GetManifold()->pointCount; ++i) {
+                out.points.push_back({V2(wm.points[i]), PhysicsDebugDraw::kContact});
+                line(wm.points[i], wm.points[i] + 0.25f * wm.normal, PhysicsDebugDraw::kContact);
+            }
+        }
+    }
+}
