@@ -1,69 +1,214 @@
 #include "app/Harness.h"
 
+#include "app/HarnessOptions.h"
+#include "app/InputScript.h"
+#include "app/StateDump.h"
+#include "platform/Application.h"
+#include "platform/DataDir.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Preferences.h"
+#include "platform/Random.h"
+#include "platform/Time.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/content/SceneManager.h"
+#include "platform/render/RenderModule.h"
+#include "platform/render/Screen.h"
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <string_view>
+#include <thread>
+
+namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "Usage: sundown [options]\n"
-    "  --headless        run without a window at a fixed frame delta\n"
-    "  --seconds S       stop after S simulated seconds\n"
-    "  --frames N        stop after N frames\n"
-    "  --dt S            headless frame delta (default 1/60)\n"
-    "  --help            show this help\n"
-    "  --version         print the version\n";
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
 
-bool ParseNumber(std::string_view text, double& out) {
-    std::string s(text);
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end && *end == '\0' && std::isfinite(out);
+// Restores the previous handlers when the run ends (the harness also runs inside tests).
+class StopSignals {
+public:
+    StopSignals() {
+        g_stop = 0;
+        int_ = std::signal(SIGINT, OnSignal);
+        term_ = std::signal(SIGTERM, OnSignal);
+    }
+    ~StopSignals() {
+        std::signal(SIGINT, int_);
+        std::signal(SIGTERM, term_);
+    }
+
+private:
+    void (*int_)(int);
+    void (*term_)(int);
+};
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "sundown: %s\n", message.c_str());
+    return 2;
+}
+
+fs::path ContentDir(const HarnessOptions& o) {
+    if (!o.content.empty()) return o.content;
+    if (const char* env = std::getenv("SUNDOWN_CONTENT_DIR"); env && *env) return env;
+    return fs::path(SUNDOWN_SOURCE_DIR) / "content";
+}
+
+// The start scene by name or by build index; empty means index 0.
+bool StartScene(const HarnessOptions& o, const ContentLibrary& library, std::string& name,
+                std::string& error) {
+    const BuildSettings& s = library.settings();
+    std::string list;
+    for (const std::string& n : s.scenes()) list += (list.empty() ? "" : ", ") + n;
+    if (o.scene.empty()) {
+        name = s.scenes().empty() ? std::string() : s.scenes().front();
+    } else if (o.scene.find_first_not_of("0123456789") == std::string::npos) {
+        long index = std::strtol(o.scene.c_str(), nullptr, 10);
+        if (o.scene.size() > 6 || index >= s.SceneCount()) {
+            error = fmt::format("--scene {}: no scene at that build index (build order: {})", o.scene, list);
+            return false;
+        }
+        name = s.scenes()[static_cast<std::size_t>(index)];
+    } else {
+        name = o.scene;
+        if (s.SceneIndex(name) < 0 && !library.HasSceneFile(name)) {
+            error = fmt::format("--scene {}: no such scene (build order: {})", o.scene, list);
+            return false;
+        }
+    }
+    if (name.empty()) {
+        error = "the build order is empty";
+        return false;
+    }
+    return true;
+}
+
+int Validate(ContentLibrary& library, const fs::path& dir) {
+    library.Open(dir);
+    ContentProblems problems;
+    library.ValidateAll(problems);
+    for (const ContentProblem& p : problems.All()) std::printf("%s\n", p.ToString().c_str());
+    if (!problems.Empty()) {
+        std::printf("%zu problem(s)\n", problems.Count());
+        return 1;
+    }
+    std::printf("content OK: %d scene(s), %zu template(s), %zu data asset(s)\n",
+                library.settings().SceneCount(), library.templates().size(), library.assets().size());
+    return 0;
 }
 
 }  // namespace
 
 int RunSundown(int argc, char** argv) {
-    double seconds = -1, frames = -1, dt = 1.0 / 60.0;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        auto value = [&](double& out) {
-            if (i + 1 >= argc || !ParseNumber(argv[i + 1], out) || out < 0) {
-                std::fprintf(stderr, "sundown: %.*s needs a non-negative number\n", int(a.size()), a.data());
-                return false;
-            }
-            ++i;
-            return true;
-        };
-        if (a == "--help") {
-            std::fputs(kUsage.data(), stdout);
-            return 0;
-        } else if (a == "--version") {
-            std::printf("sundown %s (%s)\n", SUNDOWN_VERSION, SUNDOWN_APP_ID);
-            return 0;
-        } else if (a == "--headless") {
-        } else if (a == "--seconds") {
-            if (!value(seconds)) return 2;
-        } else if (a == "--frames") {
-            if (!value(frames)) return 2;
-        } else if (a == "--dt") {
-            if (!value(dt) || dt <= 0) return 2;
-        } else {
-            std::fprintf(stderr, "sundown: unknown option '%s' (see --help)\n", argv[i]);
-            return 2;
-        }
+    HarnessOptions o;
+    std::string error;
+    if (!HarnessOptions::Parse(argc, argv, o, error)) return Fail(error);
+    if (o.help) {
+        std::fputs(HarnessOptions::Usage(), stdout);
+        return 0;
     }
-    Log::Info("No window yet: running headless.");
+    if (o.version) {
+        std::printf("sundown %s (%s)\n", std::string(Application::version()).c_str(),
+                    std::string(Application::identifier()).c_str());
+        return 0;
+    }
+    if (o.logLevel) Log::SetLevel(*o.logLevel);
+    if (!o.logFile.empty() && !Log::SetFile(o.logFile.string()))
+        return Fail(fmt::format("--log-file {}: cannot open it for writing", o.logFile.string()));
+    struct CloseLog {
+        ~CloseLog() { Log::SetFile({}); }
+    } closeLog;
+
+    const fs::path contentDir = ContentDir(o);
+    std::error_code ec;
+    if (!fs::is_directory(contentDir, ec))
+        return Fail(
+            fmt::format("content directory {} not found (give --content DIR or set SUNDOWN_CONTENT_DIR)",
+                        contentDir.string()));
+
+    // The library outlives the engine: components may look at shared assets while they are torn down.
+    ContentLibrary library;
     Engine engine;
-    if (seconds < 0 && frames < 0) seconds = 1;
-    long long limit = frames >= 0 ? static_cast<long long>(frames) : static_cast<long long>(seconds / dt + 0.5);
-    for (long long f = 0; f < limit && !engine.QuitRequested(); ++f) engine.Frame(static_cast<float>(dt));
-    return 0;
+    Input& input = engine.Module<Input>();  // first, so every later module sees this frame's input
+    if (o.validate) return Validate(library, contentDir);
+    if (!library.Open(contentDir)) return Fail(library.problems().Summary());
+
+    std::unique_ptr<InputScript> script;
+    if (!o.input.empty()) {
+        script = InputScript::Load(o.input, error);
+        if (!script) return Fail(error);
+    }
+    std::string start;
+    if (!StartScene(o, library, start, error)) return Fail(error);
+    // Checked before anything is written anywhere: a broken scene leaves the store untouched.
+    {
+        ObjectTree tree;
+        ContentProblems problems;
+        if (!library.CheckScene(start, tree, problems)) return Fail(problems.Summary());
+    }
+
+    RenderModule* render = nullptr;
+    bool shotTaken = false, shotWritten = false;
+    if (!o.screenshot.empty()) {
+        render = &engine.Module<RenderModule>();
+        if (!render->UseOffscreen(Screen::kDefaultWidth, Screen::kDefaultHeight))
+            return Fail("--screenshot: cannot make the offscreen frame to draw into");
+        render->onScreenshot = [&](const fs::path&, bool ok) {
+            shotTaken = true;
+            shotWritten = ok;
+        };
+    }
+
+    if (!o.dataDir.empty()) DataDir::SetExplicit(o.dataDir);
+    Preferences::OpenShared(DataDir::Path());
+    struct ClosePrefs {
+        ~ClosePrefs() { Preferences::CloseShared(); }
+    } closePrefs;
+    Random::Seed(o.seed);
+    input.SetScreenSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
+    if (script) input.AddSource(std::move(script));
+
+    SceneManager& scenes = engine.Module<SceneManager>();
+    scenes.SetContent(&library);
+    if (!scenes.LoadSceneNow(start)) return Fail(fmt::format("scene \"{}\" could not be loaded", start));
+
+    if (!o.headless)
+        std::fprintf(stderr, "sundown: no window in this build yet; running headless in real time\n");
+
+    const std::optional<long long> limit = o.FrameLimit();
+    const float dt = static_cast<float>(o.dt);
+    const double shotAt = o.screenshotAt.value_or(-1);
+    bool shotRequested = false;
+    StopSignals signals;
+    const auto started = std::chrono::steady_clock::now();
+    for (long long frame = 0; !limit || frame < *limit; ++frame) {
+        if (g_stop || engine.QuitRequested()) break;
+        // The frame about to run ends at (frame + 1) * dt; the shot is of the first one at or after S.
+        const bool last = limit && frame + 1 == *limit;
+        if (render && !shotRequested &&
+            ((shotAt >= 0 && (frame + 1) * o.dt >= shotAt - 1e-9) || (shotAt < 0 && last))) {
+            render->RequestScreenshot(o.screenshot);
+            shotRequested = true;
+        }
+        engine.Frame(dt);
+        if (!o.headless)
+            std::this_thread::sleep_until(started + std::chrono::duration<double>((frame + 1) * o.dt));
+    }
+
+    int status = 0;
+    if (!o.dump.empty()) {
+        if (!StateDump::Write(StateDump::Build(engine, &library, &Preferences::Shared()), o.dump, error))
+            status = Fail("--dump: " + error);
+    }
+    if (render && !shotTaken)
+        status = Fail(fmt::format("--screenshot: the run ended before {} s", o.screenshotAt.value_or(0)));
+    else if (render && !shotWritten)
+        status = Fail("--screenshot: " + o.screenshot.string() + " could not be written");
+    return status;
 }

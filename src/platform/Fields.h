@@ -129,16 +129,27 @@ public:
     }
     template <typename A>
     Fields& Operation(std::string_view name, std::function<void(A)> call) {
-        v_.Operation(name, [call = std::move(call)](const OperationArg& arg) {
-            if (const A* a = std::get_if<A>(&arg)) call(*a);
-            else call(A{});
-        });
+        v_.Operation(name, [call = std::move(call)](const OperationArg& arg) { call(ArgAs<A>(arg)); });
         return *this;
     }
 
 private:
     template <typename T>
     void Visit(std::string_view name, T& value, FieldUse use);
+    // Content writes 2 and 2.0 alike, so a whole number reaches an int or a float operation as that
+    // number; anything else of the wrong kind arrives as the type's default.
+    template <typename A>
+    static A ArgAs(const OperationArg& arg) {
+        if (const A* a = std::get_if<A>(&arg)) return *a;
+        if constexpr (std::is_same_v<A, float>) {
+            if (const int* i = std::get_if<int>(&arg)) return static_cast<float>(*i);
+        } else if constexpr (std::is_same_v<A, int>) {
+            const float* f = std::get_if<float>(&arg);
+            if (f && *f >= -2147483648.0f && *f < 2147483648.0f && *f == static_cast<float>(static_cast<int>(*f)))
+                return static_cast<int>(*f);
+        }
+        return A{};
+    }
 
     FieldVisitor& v_;
 };

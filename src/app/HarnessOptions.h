@@ -1,0 +1,35 @@
+#pragma once
+// The `sundown` command line, parsed. Options take their value as the next argument or after '='
+// (`--seconds 2`, `--seconds=2`). Parse reports the first problem as one line naming it.
+#include "platform/Log.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+struct HarnessOptions {
+    bool headless = false;
+    bool validate = false;
+    bool help = false;
+    bool version = false;
+    std::string scene;              // a name or a build index; empty: build index 0
+    std::optional<double> seconds;  // simulated (unscaled) seconds
+    std::optional<long long> frames;
+    double dt = 1.0 / 60.0;            // frame delta of headless runs
+    std::uint64_t seed = 1;            // Random's seed
+    std::filesystem::path content;     // empty: $SUNDOWN_CONTENT_DIR, else the source tree's content/
+    std::filesystem::path dataDir;     // empty: DataDir's own rule
+    std::filesystem::path input;       // input script
+    std::filesystem::path dump;        // JSON state at exit
+    std::filesystem::path screenshot;  // PNG
+    std::optional<double> screenshotAt;
+    std::filesystem::path logFile;
+    std::optional<LogLevel> logLevel;
+
+    static bool Parse(int argc, const char* const* argv, HarnessOptions& out, std::string& error);
+    static const char* Usage();
+
+    // How many frames the run lasts, or nullopt for a run that goes on until it is stopped.
+    std::optional<long long> FrameLimit() const;
+};
