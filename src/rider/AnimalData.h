@@ -14,23 +14,23 @@ class Weapon;
 
 // Read by the motor; groundLayer also goes to the aligner.
 struct AnimalMotorData {
-    LayerMask groundLayer;         // layers the ground check (and the aligner's ray) hits
-    Vec2 boxCastSize{1, 1};        // ground-check box, also the stuck-test box
-    float raycastLength = 0.3f;    // how far the ground-check box is swept down
-    float WalkSpeedMax = 2.5f;     // target speed at full input, walking
-    float WalkAcc = 10;            // force gain towards the target, walking
-    float RunSpeedMax = 5;         // target speed at full input, running; 1 in the normalised velocity
-    float RunAcc = 10;             // force gain, running
-    float GroundBrakeAcc = 6;      // force gain without movement input (braking towards 0)
-    float JumpSpeed = 5;           // upward impulse of a jump
-    float JumpCooldown = 0.55f;    // seconds after a jump before the next one
-    float JumpGravityMultiplier = 2;  // air gravity scale while rising faster than the threshold
-    float FallGravityMultiplier = 7;  // air gravity scale otherwise
+    LayerMask groundLayer;              // layers the ground check (and the aligner's ray) hits
+    Vec2 boxCastSize{1, 1};             // ground-check box, also the stuck-test box
+    float raycastLength = 0.3f;         // how far the ground-check box is swept down
+    float WalkSpeedMax = 2.5f;          // target speed at full input, walking
+    float WalkAcc = 10;                 // force gain towards the target, walking
+    float RunSpeedMax = 5;              // target speed at full input, running; 1 in the normalised velocity
+    float RunAcc = 10;                  // force gain, running
+    float GroundBrakeAcc = 6;           // force gain without movement input (braking towards 0)
+    float JumpSpeed = 5;                // upward impulse of a jump
+    float JumpCooldown = 0.55f;         // seconds after a jump before the next one
+    float JumpGravityMultiplier = 2;    // air gravity scale while rising faster than the threshold
+    float FallGravityMultiplier = 7;    // air gravity scale otherwise
     float AlignmentCheckDistance = 10;  // unused: the aligner reads its own record
     float rotationSpeed = 5;            // unused, likewise
-    float GravityThreshold = -0.5f;  // fall scale applies below a vertical speed of -GravityThreshold
-    float DashSpeed = 20;            // horizontal impulse of a dash
-    float DashCooldown = 2;          // seconds a dash lasts (body collider off)
+    float GravityThreshold = -0.5f;     // fall scale applies below a vertical speed of -GravityThreshold
+    float DashSpeed = 20;               // horizontal impulse of a dash
+    float DashCooldown = 2;             // seconds a dash lasts (body collider off)
     bool CanDash = false;
     bool CanRun = true;
     bool AllowAirDash = true;  // clear: a dash asked for in the air waits for the ground
@@ -84,13 +84,15 @@ struct AnimalAlignmentData {
     float alignmentCheckDistance = 10;  // length of the downward ray that finds the ground normal
     float rotationSpeed = 5;  // blend rate per second towards the normal (times the step, clamped 0..1)
 
-    void Describe(Fields& f) { f("alignmentCheckDistance", alignmentCheckDistance)("rotationSpeed", rotationSpeed); }
+    void Describe(Fields& f) {
+        f("alignmentCheckDistance", alignmentCheckDistance)("rotationSpeed", rotationSpeed);
+    }
 };
 
 // Read by the health module; the controller divides by `health`.
 struct AnimalHealthData {
-    int health = 0;        // full health: start value, healing cap, divisor; content must make it positive
-    int cooldownTime = 0;  // whole seconds after a hit during which no further damage applies
+    int health = 0;          // full health: start value, healing cap, divisor; content must make it positive
+    int cooldownTime = 0;    // whole seconds after a hit during which no further damage applies
     LayerMask DamageLayers;  // layers whose Damageable objects hurt on contact
     float impactDamageThreshold = 0;  // relative speed above which a collision hurts; also its multiplier
     bool impactDamage = false;

@@ -6,8 +6,8 @@
 #include "platform/Fields.h"
 
 struct DamageEvents {
-    float minDamage = 0;       // health fraction (0..1) at or below which the entry fires
-    bool isTriggered = false;  // fired; never fires again while the level runs
+    float minDamage = 0;        // health fraction (0..1) at or below which the entry fires
+    bool isTriggered = false;   // fired; never fires again while the level runs
     AuthoredEvent DamageEvent;  // invoked once, without arguments, when the entry fires
 
     void Describe(Fields& f) {

@@ -41,12 +41,16 @@ public:
     void Value(std::string_view n, Color& v, FieldUse) override {
         Add(n, fmt::format("({}, {}, {}, {})", v.r, v.g, v.b, v.a));
     }
-    void Value(std::string_view n, LayerMask& v, FieldUse) override { Add(n, fmt::format("mask:{:#x}", v.value)); }
+    void Value(std::string_view n, LayerMask& v, FieldUse) override {
+        Add(n, fmt::format("mask:{:#x}", v.value));
+    }
     void Enum(std::string_view n, int& v, std::span<const std::string_view> names, FieldUse) override {
         Add(n, std::string(names[static_cast<std::size_t>(v)]));
     }
     void ObjectRef(std::string_view n, SceneObject*& v, FieldUse) override { Add(n, v ? "object" : "none"); }
-    void TransformRef(std::string_view n, Transform*& v, FieldUse) override { Add(n, v ? "transform" : "none"); }
+    void TransformRef(std::string_view n, Transform*& v, FieldUse) override {
+        Add(n, v ? "transform" : "none");
+    }
     void ComponentRef(std::string_view n, const ComponentSlot& s, FieldUse) override {
         Add(n, s.get() ? std::string(s.typeName) : "none");
     }
@@ -56,7 +60,9 @@ public:
     void TemplateRef(std::string_view n, const ObjectTemplate*& v, FieldUse) override {
         Add(n, v ? "template" : "none");
     }
-    void Event(std::string_view n, AuthoredEvent& v) override { Add(n, fmt::format("calls:{}", v.calls.size())); }
+    void Event(std::string_view n, AuthoredEvent& v) override {
+        Add(n, fmt::format("calls:{}", v.calls.size()));
+    }
     void Record(std::string_view n, const std::function<void(Fields&)>& describe, FieldUse) override {
         std::string saved = prefix_;
         prefix_ += std::string(n) + ".";
@@ -69,6 +75,8 @@ public:
     }
 
 private:
-    void Add(std::string_view n, std::string value) { lines.push_back(prefix_ + std::string(n) + "=" + value); }
+    void Add(std::string_view n, std::string value) {
+        lines.push_back(prefix_ + std::string(n) + "=" + value);
+    }
     std::string prefix_;
 };
