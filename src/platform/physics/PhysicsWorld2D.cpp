@@ -897,12 +897,18 @@ void PhysicsWorld2D::OnEnd(b2Contact* contact) {
 void PhysicsWorld2D::Deliver() {
     // Changes made by handlers from here on (a body turned kinematic, say) wait for the next step,
     // which may well restore the contact.
+    // What the step left decides; a contact a handler ends is queued again and settled after the next
+    // step.
     delivering_.swap(changed_);
     for (const PairRef& r : delivering_) {
         Pair& p = pairs_[r.index];
         if (!p.used || p.generation != r.generation) continue;
         p.queued = false;
-        DeliverPair(r.index, r.generation);
+        p.settled = p.touching;
+    }
+    for (const PairRef& r : delivering_) {
+        const Pair& p = pairs_[r.index];
+        if (p.used && p.generation == r.generation) DeliverPair(r.index, r.generation, p.settled == 0);
     }
     delivering_.clear();
     for (std::uint32_t i = 0; i < pairs_.size(); ++i) {
@@ -919,7 +925,7 @@ void PhysicsWorld2D::Deliver() {
     }
 }
 
-void PhysicsWorld2D::DeliverPair(std::uint32_t index, std::uint32_t generation) {
+void PhysicsWorld2D::DeliverPair(std::uint32_t index, std::uint32_t generation, bool ended) {
     auto valid = [&] { return pairs_[index].used && pairs_[index].generation == generation; };
     for (int side = 0; side < 2; ++side) {
         if (!valid()) return;
@@ -927,7 +933,7 @@ void PhysicsWorld2D::DeliverPair(std::uint32_t index, std::uint32_t generation) 
         pairs_[index].entered[side] = true;
         Notify(index, side, Kind::Enter);
     }
-    if (!valid() || pairs_[index].touching > 0) return;
+    if (!ended || !valid()) return;
     for (int side = 0; side < 2; ++side) {
         if (!valid()) return;
         if (!pairs_[index].entered[side]) continue;
@@ -940,7 +946,7 @@ void PhysicsWorld2D::DeliverPair(std::uint32_t index, std::uint32_t generation) 
 void PhysicsWorld2D::FlushPairsOf(const Collider2D& c) {
     for (std::uint32_t i = 0; i < pairs_.size(); ++i) {
         const Pair& p = pairs_[i];
-        if (p.used && p.touching == 0 && (p.a == &c || p.b == &c)) DeliverPair(i, p.generation);
+        if (p.used && p.touching == 0 && (p.a == &c || p.b == &c)) DeliverPair(i, p.generation, true);
     }
 }
 

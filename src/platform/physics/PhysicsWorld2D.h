@@ -72,6 +72,7 @@ private:
         b2Contact* contacts[kTracked] = {};  // some touching Box2D contacts, for contact points
         int tracked = 0;
         int touching = 0;                    // touching Box2D contacts between the two
+        int settled = 0;                     // `touching` as the last step left it
         Vec2 relativeVelocity{};             // b's body velocity minus a's, at first touch
         std::uint64_t beganStep = 0;
         std::uint32_t generation = 0;
@@ -120,7 +121,7 @@ private:
     void FreePair(std::uint32_t index);
     void QueuePair(std::uint32_t index);
     void Deliver();
-    void DeliverPair(std::uint32_t index, std::uint32_t generation);
+    void DeliverPair(std::uint32_t index, std::uint32_t generation, bool ended);
     void FlushPairsOf(const Collider2D& c);
     void Notify(std::uint32_t index, int side, Kind kind);
     void FillCollision(const Pair& p, int side, bool withPoints, Collision2D& out) const;

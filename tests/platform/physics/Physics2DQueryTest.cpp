@@ -1,0 +1,199 @@
+#include "PhysicsFixture.h"
+
+#include "platform/Log.h"
+
+#include <cmath>
+
+namespace {
+
+using Physics2DQuery = PhysicsFixture;
+
+constexpr int kGroundLayer = 8;
+
+TEST_F(Physics2DQuery, BoxCastDownHitsFlatGroundAtTheGap) {
+    SceneObject* ground = Ground("Ground", {0, -0.5f}, {20, 1});  // top at y = 0
+    ground->layer = kGroundLayer;
+    struct Case {
+        Vec2 origin;
+        Vec2 size;
+        float distance;
+        LayerMask mask;
+        bool hits;
+        float hitDistance;
+    };
+    const Case cases[] = {
+        {{0, 5}, {1, 0.5f}, 10, LayerMask::Of(kGroundLayer), true, 4.75f},
+        {{3, 2}, {0.4f, 0.2f}, 10, Layers::kDefaultRaycastLayers, true, 1.9f},
+        {{0, 5}, {1, 0.5f}, 4, LayerMask::Of(kGroundLayer), false, 0},  // too short
+        {{0, 5}, {1, 0.5f}, 10, LayerMask::Of(kGroundLayer + 1), false, 0},  // ground not in the mask
+        {{0, 0.1f}, {1, 0.5f}, 0, LayerMask::Of(kGroundLayer), true, 0},  // overlap test
+        {{0, 0.1f}, {1, 0.5f}, 3, LayerMask::Of(kGroundLayer), true, 0},  // starts inside
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "origin (" << c.origin.x << ", " << c.origin.y << ") distance " << c.distance);
+        const RaycastHit2D hit = Physics2D::BoxCast(c.origin, c.size, 0, {0, -1}, c.distance, c.mask);
+        ASSERT_EQ(static_cast<bool>(hit), c.hits);
+        if (!c.hits) continue;
+        EXPECT_EQ(hit.collider, ground->GetComponent<BoxCollider2D>());
+        EXPECT_NEAR(hit.distance, c.hitDistance, 0.02f);
+        if (c.hitDistance > 0) {
+            EXPECT_NEAR(hit.point.y, 0, 0.02f);
+            EXPECT_NEAR(hit.normal.x, 0, 1e-4f);
+            EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+            EXPECT_NEAR(hit.fraction, c.hitDistance / c.distance, 0.01f);
+        }
+        EXPECT_EQ(hit.transform(), &ground->transform());
+        EXPECT_EQ(hit.rigidbody(), nullptr);
+    }
+}
+
+TEST_F(Physics2DQuery, BoxCastReturnsTheNearestOfSeveralAndTurnsWithItsAngle) {
+    Ground("Far", {0, -5.5f}, {20, 1});
+    SceneObject* near = Ground("Near", {0, -2.5f}, {20, 1});  // top at -2
+    RaycastHit2D hit = Physics2D::BoxCast({0, 0}, {1, 1}, 0, {0, -1}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit.collider->gameObject(), near);
+    EXPECT_NEAR(hit.distance, 1.5f, 0.02f);
+    // Turned by 45 degrees, the box reaches down by half its diagonal.
+    hit = Physics2D::BoxCast({0, 0}, {1, 1}, 45, {0, -1}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit.distance, 2 - std::sqrt(0.5f), 0.02f);
+}
+
+struct SlopeCase {
+    const char* name;
+    bool edge;         // an edge collider, else a box turned by the slope angle
+    Vec2 rayOrigin;
+    Vec2 rayDirection;
+    Vec2 normal;
+};
+
+class Physics2DSlope : public PhysicsFixture, public ::testing::WithParamInterface<SlopeCase> {};
+
+TEST_P(Physics2DSlope, RaycastReturnsTheSlopesNormal) {
+    const SlopeCase c = GetParam();
+    const float angle = 30;
+    const float t = std::tan(angle * kDeg2Rad);
+    SceneObject* slope = Object("Slope", {0, 0});
+    if (c.edge) {
+        slope->AddComponent<EdgeCollider2D>()->SetPoints({{-10, -10 * t}, {10, 10 * t}});
+    } else {
+        // A thick slab whose top face is the slope through the origin.
+        slope->transform().SetRotation(angle);
+        BoxCollider2D* box = slope->AddComponent<BoxCollider2D>();
+        box->SetSize({20, 2});
+        box->SetOffset({0, -1});
+    }
+    const RaycastHit2D hit = Physics2D::Raycast(c.rayOrigin, c.rayDirection, 50);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-4f);
+    EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-4f);
+    // The point lies on the slope, at the distance travelled.
+    EXPECT_NEAR(hit.point.y, hit.point.x * t, 1e-3f);
+    EXPECT_NEAR(Vec2::Distance(hit.point, c.rayOrigin), hit.distance, 1e-3f);
+}
+
+const float kS = 0.5f, kC = std::sqrt(3.0f) / 2;
+INSTANTIATE_TEST_SUITE_P(
+    Physics2D, Physics2DSlope,
+    ::testing::Values(SlopeCase{"EdgeFromAbove", true, {2, 10}, {0, -1}, {-kS, kC}},
+                      SlopeCase{"EdgeFromBelow", true, {2, -10}, {0, 1}, {kS, -kC}},  // edges collide both ways
+                      SlopeCase{"EdgeSideways", true, {-8, 3}, {1, 0}, {-kS, kC}},
+                      SlopeCase{"BoxFromAbove", false, {2, 10}, {0, -1}, {-kS, kC}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Physics2DQuery, RayStartingInsideAColliderHitsItAtDistanceZero) {
+    SceneObject* box = Ground("Box", {0, 0}, {2, 2});
+    Ground("Beyond", {5, 0}, {1, 1});
+    const RaycastHit2D hit = Physics2D::Raycast({0.5f, 0.5f}, {1, 0}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit.collider->gameObject(), box);
+    EXPECT_EQ(hit.distance, 0);
+    EXPECT_EQ(hit.point, Vec2(0.5f, 0.5f));
+    EXPECT_EQ(hit.normal, Vec2(-1, 0));
+    // From outside, the nearest face.
+    const RaycastHit2D outside = Physics2D::Raycast({-5, 0}, {1, 0}, 10);
+    ASSERT_TRUE(outside);
+    EXPECT_EQ(&outside.collider->gameObject(), box);
+    EXPECT_NEAR(outside.distance, 4, 1e-4f);
+    EXPECT_FALSE(Physics2D::Raycast({-5, 0}, {1, 0}, 3));  // stops short
+}
+
+TEST_F(Physics2DQuery, CircleOverlapReturnsEveryColliderOnceInAStableOrder) {
+    // One object with two colliders, a body with a child collider, and one out of reach.
+    SceneObject* pair = Object("Pair", {0, 0});
+    BoxCollider2D* left = pair->AddComponent<BoxCollider2D>();
+    left->SetOffset({-0.6f, 0});
+    CircleCollider2D* right = pair->AddComponent<CircleCollider2D>();
+    right->SetOffset({0.6f, 0});
+    SceneObject* far = Ground("Far", {10, 0}, {1, 1});
+    SceneObject* terrain = Object("Terrain", {0, -1});
+    terrain->AddComponent<EdgeCollider2D>()->SetPoints({{-5, 0}, {-1, 0}, {0, 0.1f}, {1, 0}, {5, 0}});
+
+    std::vector<Collider2D*> found = Physics2D::OverlapCircleAll({0, 0}, 1.5f);
+    EXPECT_EQ(found, (std::vector<Collider2D*>{left, right, terrain->GetComponent<EdgeCollider2D>()}));
+    found = Physics2D::OverlapCircleAll({0, 0.5f}, 1.0f);
+    EXPECT_EQ(found, (std::vector<Collider2D*>{left, right}));
+    EXPECT_TRUE(Physics2D::OverlapCircleAll({5, 5}, 0.5f).empty());
+    (void)far;
+    // The allocation-free form reuses the caller's vector.
+    std::vector<Collider2D*> reuse{nullptr, nullptr, nullptr};
+    EXPECT_EQ(Physics2D::OverlapCircle({10, 0}, 0.2f, Layers::kAllLayers, reuse), 1);
+    EXPECT_EQ(reuse.size(), 1u);
+}
+
+TEST_F(Physics2DQuery, MasksIgnoreRaycastLayerAndTriggerSetting) {
+    SceneObject* hidden = Ground("Hidden", {0, 0}, {1, 1});
+    hidden->layer = Layers::kIgnoreRaycast;
+    SceneObject* trigger = Ground("Trigger", {3, 0}, {1, 1});
+    trigger->GetComponent<BoxCollider2D>()->SetTrigger(true);
+
+    EXPECT_FALSE(Physics2D::Raycast({0, 5}, {0, -1}, 10));
+    EXPECT_FALSE(Physics2D::BoxCast({0, 5}, {0.5f, 0.5f}, 0, {0, -1}, 10));
+    EXPECT_TRUE(Physics2D::OverlapCircleAll({0, 0}, 0.2f).empty());
+    EXPECT_TRUE(Physics2D::Raycast({0, 5}, {0, -1}, 10, Layers::kAllLayers));
+    EXPECT_EQ(Physics2D::OverlapPoint({0, 0}, Layers::kAllLayers), hidden->GetComponent<BoxCollider2D>());
+
+    EXPECT_TRUE(Physics2D::Raycast({3, 5}, {0, -1}, 10));  // triggers count by default
+    EXPECT_EQ(Physics2D::OverlapCircleAll({3, 0}, 0.2f).size(), 1u);
+    Physics2D::SetQueriesHitTriggers(false);
+    EXPECT_FALSE(Physics2D::Raycast({3, 5}, {0, -1}, 10));
+    EXPECT_FALSE(Physics2D::BoxCast({3, 0}, {0.5f, 0.5f}, 0, {0, -1}, 0));
+    EXPECT_TRUE(Physics2D::OverlapCircleAll({3, 0}, 0.2f).empty());
+}
+
+TEST_F(Physics2DQuery, QueriesSeeCollidersAsSoonAsTheyAreOnAndNotOnceOff) {
+    SceneObject* box = Ground("Box", {0, 0}, {1, 1});
+    EXPECT_TRUE(Physics2D::Raycast({-5, 0}, {1, 0}, 10));  // before any step
+    box->GetComponent<BoxCollider2D>()->SetEnabled(false);
+    EXPECT_FALSE(Physics2D::Raycast({-5, 0}, {1, 0}, 10));
+    box->GetComponent<BoxCollider2D>()->SetEnabled(true);
+    box->SetActive(false);
+    EXPECT_FALSE(Physics2D::Raycast({-5, 0}, {1, 0}, 10));
+    box->SetActive(true);
+    EXPECT_TRUE(Physics2D::Raycast({-5, 0}, {1, 0}, 10));
+    // An unsimulated body's colliders are out of the world too.
+    SceneObject* crate = Crate("Crate", {0, 5});
+    Body(crate).SetSimulated(false);
+    EXPECT_FALSE(Physics2D::OverlapPoint({0, 5}));
+    Body(crate).SetSimulated(true);
+    EXPECT_TRUE(Physics2D::OverlapPoint({0, 5}));
+}
+
+TEST_F(Physics2DQuery, BadQueryInputIsReportedAndFindsNothing) {
+    Ground("Box", {0, 0}, {1, 1});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    LogCapture log;
+    EXPECT_FALSE(Physics2D::BoxCast({0, 5}, {0, 1}, 0, {0, -1}, 10));
+    EXPECT_FALSE(Physics2D::BoxCast({nan, 5}, {1, 1}, 0, {0, -1}, 10));
+    EXPECT_FALSE(Physics2D::BoxCast({0, 5}, {1, 1}, 0, {0, -1}, -1));
+    EXPECT_FALSE(Physics2D::Raycast({0, 5}, {0, 0}, 10));
+    EXPECT_FALSE(Physics2D::Raycast({0, 5}, {0, nan}, 10));
+    EXPECT_TRUE(Physics2D::OverlapCircleAll({0, 0}, -1).empty());
+    EXPECT_TRUE(Physics2D::OverlapCircleAll({0, 0}, nan).empty());
+    EXPECT_EQ(log.Count(LogLevel::Error), 7u);
+    // An infinite distance is a ray without end.
+    EXPECT_TRUE(Physics2D::Raycast({0, 5000}, {0, -1}));
+}
+
+}  // namespace
