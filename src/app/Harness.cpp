@@ -15,6 +15,7 @@
 #include "platform/content/SceneManager.h"
 #include "platform/render/RenderModule.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/EventSystem.h"
 
 #include <fmt/format.h>
 
@@ -136,6 +137,7 @@ int RunSundown(int argc, char** argv) {
     ContentLibrary library;
     Engine engine;
     Input& input = engine.Module<Input>();  // first, so every later module sees this frame's input
+    engine.Module<EventSystem>();           // pointers reach the UI before the frame's steps
     if (o.validate) return Validate(library, contentDir);
     if (!library.Open(contentDir)) return Fail(library.problems().Summary());
 
