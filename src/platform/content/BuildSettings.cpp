@@ -1,6 +1,7 @@
 #include "platform/content/BuildSettings.h"
 
 #include "platform/content/JsonSource.h"
+#include "platform/physics/Layers.h"
 
 #include <fmt/format.h>
 
@@ -143,6 +144,15 @@ bool BuildSettings::Parse(const json& doc, const std::string& file, ContentProbl
         }
     }
     return problems.Count() == before;
+}
+
+void BuildSettings::ApplyLayers() const {
+    Layers::Reset();
+    for (int i = 0; i < kLayerCount; ++i)
+        if (!layers_[static_cast<std::size_t>(i)].empty() && BuiltInLayer(i).empty())
+            Layers::SetName(i, layers_[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < kLayerCount; ++i)
+        Layers::SetCollisionMask(i, LayerMask{matrix_[static_cast<std::size_t>(i)]});
 }
 
 int BuildSettings::SceneIndex(std::string_view name) const {

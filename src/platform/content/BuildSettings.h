@@ -44,6 +44,10 @@ public:
     std::uint32_t CollisionRow(int layer) const;
     const std::array<std::uint32_t, kLayerCount>& collisionMatrix() const { return matrix_; }
 
+    // Hands the layer names and the collision matrix to physics (process-wide), replacing what
+    // was there.
+    void ApplyLayers() const;
+
     // "" for a layer the engine does not name itself.
     static const std::string& BuiltInLayer(int layer);
 

@@ -88,6 +88,21 @@ bool JsonSource::Parse(std::string_view text, const std::string& file, nlohmann:
         problems.Add(std::move(p));
         out = nullptr;
         return false;
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double ends up here, without a position; the message quotes
+        // the number, which is enough to find it.
+        std::string what = e.what();
+        if (std::size_t colon = what.find("] "); colon != std::string::npos) what = what.substr(colon + 2);
+        ContentProblem p{file, {}, {}, "malformed JSON: " + what};
+        std::size_t open = what.find('\''), close = what.rfind('\'');
+        if (open != std::string::npos && close > open + 1) {
+            if (std::size_t at = text.find(what.substr(open + 1, close - open - 1));
+                at != std::string_view::npos)
+                LineAndColumn(text, at, p.line, p.column);
+        }
+        problems.Add(std::move(p));
+        out = nullptr;
+        return false;
     }
     for (const std::string& key : duplicates)
         problems.Add(file, {}, {}, fmt::format("malformed JSON: duplicate key \"{}\"", key));

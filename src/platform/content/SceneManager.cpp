@@ -4,6 +4,7 @@
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/ObjectTemplate.h"
 #include "platform/content/TreeBuilder.h"
+#include "platform/physics/Layers.h"
 
 #include <fmt/format.h>
 
@@ -23,6 +24,14 @@ SceneManager::~SceneManager() {
         op->tree_.reset();
         if (!op->done_) op->failed_ = op->done_ = true;
     }
+    if (appliedLayers_) Layers::Reset();
+}
+
+void SceneManager::SetContent(ContentLibrary* library) {
+    library_ = library;
+    if (library_) library_->settings().ApplyLayers();
+    else if (appliedLayers_) Layers::Reset();
+    appliedLayers_ = library_ != nullptr;
 }
 
 SceneManager* SceneManager::Current() {

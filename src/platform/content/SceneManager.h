@@ -33,7 +33,9 @@ public:
     // The current engine's scene manager (made on first use); null without an engine.
     static SceneManager* Current();
 
-    void SetContent(ContentLibrary* library) { library_ = library; }
+    // Also hands the library's layers and collision matrix to physics; they go back to the
+    // defaults when the scene manager goes.
+    void SetContent(ContentLibrary* library);
     ContentLibrary* content() const { return library_; }
 
     int sceneCountInBuildSettings() const;
@@ -97,6 +99,7 @@ private:
 
     Engine& engine_;
     ContentLibrary* library_ = nullptr;
+    bool appliedLayers_ = false;
     std::unique_ptr<Target> pending_;
     std::vector<std::shared_ptr<AsyncOperation>> async_;
 };

@@ -1,6 +1,7 @@
 #include "platform/content/ContentFixture.h"
 #include "platform/content/ContentProbes.h"
 #include "platform/content/ObjectTemplate.h"
+#include "platform/physics/Layers.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,20 @@ TEST_F(SceneLoad, BuildIndexAndFindingComponentsAcrossScenes) {
     EXPECT_FALSE(scenes().LoadSceneNow("../build"));  // names never leave scenes/
     EXPECT_EQ(scenes().ActiveSceneName(), "Extra");
     EXPECT_EQ(log.Count(LogLevel::Error), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneLoad, BuildSettingsReachPhysicsAndGoBackWithTheSceneManager) {
+    Open();
+    EXPECT_EQ(Layers::NameToLayer("Ground"), 8);
+    EXPECT_FALSE(Layers::Collide(9, 9));  // "Player" ignores "Player" in this build.json
+    EXPECT_TRUE(Layers::Collide(8, 9));
+    engine.Module<SceneManager>().SetContent(nullptr);
+    EXPECT_EQ(Layers::NameToLayer("Ground"), -1);
+    EXPECT_TRUE(Layers::Collide(9, 9));
 }
 
 }  // namespace

@@ -1,0 +1,190 @@
+// Runs the built `sundown` binary headless, as a user or a script would, and reads what it leaves.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class SundownBinary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "sundown-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // Arguments are passed through the shell, so they are kept free of quotes and spaces.
+    Result Run(const std::string& args) const {
+        Result r;
+        const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+        const std::string cmd = std::string(SUNDOWN_BINARY_DIR "/sundown ") + args + " > " + out.string() +
+                                " 2> " + err.string() + " < /dev/null";
+        int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = ReadFile(out);
+        r.err = ReadFile(err);
+        return r;
+    }
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    void Write(const std::string& name, const std::string& text) const {
+        fs::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
+    static int Lines(const std::string& s) {
+        int n = 0;
+        for (char c : s) n += c == '\n';
+        return n;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(SundownBinary, HelpAndVersionExitZero) {
+    Result help = Run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--headless"), std::string::npos);
+    EXPECT_NE(help.out.find("--validate"), std::string::npos);
+    Result version = Run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("sundown ", 0), 0u) << version.out;
+}
+
+TEST_F(SundownBinary, AHeadlessRunWritesTheStateDump) {
+    Result r = Run("--headless --scene Level1 --seconds 1 --dump " + Path("out.json") + " --data-dir " +
+                   Path("data"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto dump = nlohmann::json::parse(ReadFile(dir / "out.json"));
+    for (const char* key : {"scene", "frame", "time", "unscaledTime", "timeScale", "objects", "prefs", "log"})
+        EXPECT_TRUE(dump.contains(key)) << key;
+    EXPECT_EQ(dump["scene"]["name"], "Level1");
+    EXPECT_EQ(dump["scene"]["buildIndex"], 1);
+    EXPECT_EQ(dump["frame"], 60);
+    EXPECT_DOUBLE_EQ(dump["unscaledTime"].get<double>(), 1.0);
+    EXPECT_DOUBLE_EQ(dump["timeScale"].get<double>(), 1.0);
+    EXPECT_TRUE(dump["prefs"].is_object());
+    EXPECT_TRUE(dump["log"]["errors"].is_number());
+    EXPECT_TRUE(dump["log"]["warnings"].is_number());
+    EXPECT_TRUE(dump["log"]["lines"].is_array());
+
+    const nlohmann::json* camera = nullptr;
+    const nlohmann::json* mesa = nullptr;
+    for (const auto& o : dump["objects"]) {
+        for (const char* key :
+             {"path", "name", "tag", "layer", "active", "position", "rotation", "scale", "components"})
+            EXPECT_TRUE(o.contains(key)) << key << " in " << o.dump();
+        if (o["path"] == "Main Camera") camera = &o;
+        if (o["path"] == "Terrain/Mesa") mesa = &o;
+    }
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(mesa, nullptr);
+    EXPECT_EQ((*mesa)["layer"], "Ground");
+    EXPECT_EQ((*mesa)["position"], nlohmann::json::parse("[24.0, -0.25, 0.0]"));
+    const auto& box = (*mesa)["components"][0];
+    EXPECT_EQ(box["type"], "BoxCollider2D");
+    EXPECT_EQ(box["fields"]["size"], nlohmann::json::parse("[3.0, 1.5]"));
+    EXPECT_EQ(box["fields"]["friction"], 0.4);  // not in the file: the default
+    const auto& cam = (*camera)["components"][0];
+    EXPECT_EQ(cam["type"], "Camera");
+    EXPECT_EQ(cam["enabled"], true);
+    EXPECT_EQ(cam["fields"]["orthographicSize"], 5.0);
+    EXPECT_TRUE(fs::exists(dir / "data" / "prefs.sqlite"));
+}
+
+TEST_F(SundownBinary, TheSameInputsGiveTheSameDump) {
+    Write("input.txt",
+          "0.0 key down Right\n0.5 key up Right\n0.2 touch down 0 640 360\n0.4 touch up 0 700 360\n");
+    const std::string args =
+        "--headless --seconds 0.75 --seed 7 --input " + Path("input.txt") + " --data-dir " + Path("d");
+    ASSERT_EQ(Run(args + " --dump " + Path("a.json")).status, 0);
+    ASSERT_EQ(Run(args + " --dump " + Path("b.json")).status, 0);
+    EXPECT_EQ(ReadFile(dir / "a.json"), ReadFile(dir / "b.json"));
+    auto dump = nlohmann::json::parse(ReadFile(dir / "a.json"));
+    EXPECT_EQ(dump["scene"]["buildIndex"], 0);  // no --scene: the boot scene
+    EXPECT_EQ(dump["frame"], 45);
+}
+
+TEST_F(SundownBinary, ValidateAcceptsTheShippedContent) {
+    Result r = Run("--validate");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("content OK"), std::string::npos) << r.out;
+}
+
+TEST_F(SundownBinary, ValidateListsEveryProblemAndExitsOne) {
+    Write("c/build.json", R"({"scenes": ["Boot", "Level1"]})");
+    Write("c/scenes/Boot.json", R"({"objects": [{"name": "A", "tag": "Nope"}]})");
+    Write("c/scenes/Level1.json", "{\"objects\": [\n  {\"name\": \"B\" \"layer\": 3}\n]}");
+    Result r = Run("--validate --content " + Path("c"));
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find(Path("c/scenes/Boot.json") + ": A: tag: unknown tag \"Nope\""), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(Path("c/scenes/Level1.json") + ":2:22: malformed JSON"), std::string::npos) << r.out;
+}
+
+TEST_F(SundownBinary, BadOptionsAndFilesGetOneLineAndExitTwo) {
+    Write("bad-input.txt", "0.0 key down Right\n1.0 jump\n");
+    Write("broken/build.json", R"({"scenes": ["Boot"]})");
+    Write("broken/scenes/Boot.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+    Write("nobuild/scenes/Boot.json", R"({"objects": []})");
+    struct Case {
+        std::string args;
+        std::string mentions;
+    };
+    const Case cases[] = {
+        {"--bogus", "--bogus"},
+        {"--seconds soon", "--seconds"},
+        {"--headless --scene Nowhere", "Nowhere"},
+        {"--headless --scene 9", "--scene 9"},
+        {"--headless --input " + Path("missing.txt"), "missing.txt"},
+        {"--headless --input " + Path("bad-input.txt"), "bad-input.txt:2"},
+        {"--headless --content " + Path("absent"), "absent"},
+        {"--headless --content " + Path("broken"), "unknown component type \"Nope\""},
+        {"--headless --content " + Path("nobuild"), "build.json"},
+        {"--headless --log-file " + dir.string(), "--log-file"},  // a directory
+    };
+    for (const Case& c : cases) {
+        Result r = Run(c.args + " --frames 1 --data-dir " + Path("store"));
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
+        EXPECT_EQ(Lines(r.err), 1) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_FALSE(fs::exists(dir / "store")) << "nothing may be written to the store: " << c.args;
+    }
+}
+
+TEST_F(SundownBinary, AScreenshotIsAPng) {
+    Result r = Run("--headless --scene Level1 --seconds 1 --screenshot " + Path("shot.png") +
+                   " --screenshot-at 0.5 --data-dir " + Path("d"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string png = ReadFile(dir / "shot.png");
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    Result late = Run("--headless --seconds 0.5 --screenshot " + Path("late.png") +
+                      " --screenshot-at 2 --data-dir " + Path("d"));
+    EXPECT_EQ(late.status, 2);
+    EXPECT_NE(late.err.find("ended before"), std::string::npos) << late.err;
+}
+
+}  // namespace
