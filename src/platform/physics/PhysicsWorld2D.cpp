@@ -717,7 +717,6 @@ void PhysicsWorld2D::SyncIn() {
 }
 
 void PhysicsWorld2D::SyncOut() {
-    written_.clear();
     for (Rigidbody2D* rb : bodies_) {
         if (!rb->simulated_ || rb->bodyType_ == RigidbodyType2D::Static) continue;
         const b2Vec2& p = rb->body_->GetPosition();
@@ -730,7 +729,6 @@ void PhysicsWorld2D::SyncOut() {
         rb->syncedVersion_ = t.version();
         written_.push_back(rb);
     }
-    if (written_.empty()) return;
     // A body under another moving body was carried along when its ancestor was written after it;
     // its own simulated pose wins.
     for (int pass = 0; pass < 4; ++pass) {
@@ -748,6 +746,10 @@ void PhysicsWorld2D::SyncOut() {
     for (Rigidbody2D* rb : written_)
         for (Collider2D* c : rb->colliders_) c->syncedVersion_ = c->transform().version();
     written_.clear();
+    // Bodies carried by a moving ancestor (an arrow stuck in a moving target) follow at once, so
+    // queries and the next step see them where their transforms now are.
+    for (Rigidbody2D* rb : bodies_)
+        if (rb->simulated_ && rb->transform().version() != rb->syncedVersion_) SyncBodyFromTransform(*rb);
 }
 
 // --- Contacts ---------------------------------------------------------------------------------------

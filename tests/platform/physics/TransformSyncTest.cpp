@@ -1,0 +1,110 @@
+#include "PhysicsFixture.h"
+
+namespace {
+
+using TransformSync2D = PhysicsFixture;
+
+TEST_F(TransformSync2D, DynamicBodiesWriteTheirPoseAndWritingTheTransformTeleports) {
+    SceneObject* o = Crate("Crate", {0, 10});
+    Rigidbody2D& rb = Body(o);
+    rb.SetAngularVelocity(90);
+    Steps(10);
+    EXPECT_NEAR(o->transform().rotation(), 90 * 10 * kStep, 0.5f);
+    EXPECT_FLOAT_EQ(o->transform().position().y, rb.position().y);
+    const Vec2 v = rb.velocity();
+    o->transform().SetPosition({5, 20, 3});
+    Steps(1);
+    EXPECT_NEAR(rb.position().x, 5, 1e-4f);
+    EXPECT_NEAR(rb.position().y, 20 + (v.y - 9.81f * kStep) * kStep, 1e-3f);  // the velocity carried on
+    EXPECT_FLOAT_EQ(o->transform().position().z, 3);  // depth is the transform's own
+}
+
+TEST_F(TransformSync2D, KinematicBodyUnderAMovingParentRidesAlong) {
+    SceneObject* target = Crate("Target", {0, 0});
+    Body(target).SetGravityScale(0);
+    Body(target).SetVelocity({2, 0});
+    // Stuck out beside the target's own box (overlapping, the two solids would push each other).
+    SceneObject* arrow = Object("Arrow", {0.8f, 0.25f}, target);
+    Rigidbody2D* rb = arrow->AddComponent<Rigidbody2D>();
+    rb->SetKinematic(true);
+    arrow->AddComponent<BoxCollider2D>()->SetSize({0.3f, 0.05f});
+    Steps(25);
+    EXPECT_NEAR(target->transform().position().x, 1, 1e-3f);
+    EXPECT_NEAR(arrow->transform().position().x, 1.8f, 1e-3f);
+    // The body itself, not only the transform: queries find it where it is drawn.
+    EXPECT_NEAR(rb->position().x, 1.8f, 1e-3f);
+    EXPECT_NEAR(rb->position().y, 0.25f, 1e-3f);
+    EXPECT_EQ(Physics2D::OverlapPoint({1.8f, 0.25f}), arrow->GetComponent<BoxCollider2D>());
+}
+
+TEST_F(TransformSync2D, ReparentingKeepsTheWorldPose) {
+    SceneObject* holder = Object("Holder", {3, 4});
+    holder->transform().SetRotation(30);
+    holder->transform().SetLocalScale({2, 2, 1});
+    SceneObject* o = Crate("Crate", {1, 1});
+    Rigidbody2D& rb = Body(o);
+    rb.SetKinematic(true);
+    Steps(1);
+    o->transform().SetParent(&holder->transform());
+    Steps(1);
+    EXPECT_NEAR(rb.position().x, 1, 1e-4f);
+    EXPECT_NEAR(rb.position().y, 1, 1e-4f);
+    EXPECT_NEAR(rb.rotation(), 0, 1e-3f);
+    // Moving the parent now moves the kinematic body.
+    holder->transform().SetPosition({4, 4, 0});
+    Steps(1);
+    EXPECT_NEAR(rb.position().x, 2, 1e-4f);
+}
+
+TEST_F(TransformSync2D, ChildCollidersFollowMovesScalesAndNewOwners) {
+    SceneObject* rider = Object("Rider", {0, 0});
+    Rigidbody2D* rb = rider->AddComponent<Rigidbody2D>();
+    rb->SetGravityScale(0);
+    SceneObject* arm = Object("Arm", {1, 0}, rider);
+    BoxCollider2D* box = arm->AddComponent<BoxCollider2D>();
+    box->SetSize({0.5f, 0.5f});
+    Steps(1);
+    EXPECT_EQ(box->attachedRigidbody(), rb);
+    EXPECT_EQ(Physics2D::OverlapPoint({1, 0}), box);
+    // Animated relative to the body: the shape moves with it.
+    arm->transform().SetLocalPosition({0, 2, 0});
+    Steps(1);
+    EXPECT_EQ(Physics2D::OverlapPoint({1, 0}), nullptr);
+    EXPECT_EQ(Physics2D::OverlapPoint({0, 2}), box);
+    // Scaled: a 0.5 box at scale 4 reaches 1 from its centre.
+    arm->transform().SetLocalScale({4, 4, 1});
+    Steps(1);
+    EXPECT_EQ(Physics2D::OverlapPoint({0.9f, 2}), box);
+    // The body moves its child colliders as one.
+    rb->SetVelocity({1, 0});
+    Steps(50);
+    EXPECT_EQ(Physics2D::OverlapPoint({1.9f, 2}), box);
+    // Without the body the collider turns static where it is; a new body adopts it.
+    rb->SetEnabled(false);
+    EXPECT_EQ(Physics2D::OverlapPoint({1.9f, 2}), box);
+    EXPECT_EQ(box->attachedRigidbody(), nullptr);
+    Rigidbody2D* own = arm->AddComponent<Rigidbody2D>();
+    Steps(1);
+    EXPECT_EQ(box->attachedRigidbody(), own);
+}
+
+TEST_F(TransformSync2D, ABodyMadeSimulatedAgainStartsFromItsTransform) {
+    SceneObject* piece = Crate("Piece", {0, 5});
+    Rigidbody2D& rb = Body(piece);
+    rb.SetSimulated(false);
+    rb.SetKinematic(true);
+    Steps(3);
+    piece->transform().SetPositionAndRotation({2, 7, 0}, 45);  // animated while off
+    Steps(3);
+    EXPECT_FLOAT_EQ(piece->transform().position().x, 2);
+    rb.SetMass(0.0001f);
+    rb.SetSimulated(true);
+    rb.SetKinematic(false);
+    EXPECT_NEAR(rb.position().x, 2, 1e-5f);
+    EXPECT_NEAR(rb.rotation(), 45, 1e-3f);
+    Steps(5);
+    EXPECT_LT(piece->transform().position().y, 7);
+    EXPECT_NEAR(piece->transform().position().x, 2, 1e-3f);
+}
+
+}  // namespace
