@@ -33,14 +33,14 @@ SDL_Color DrawContext::ToSdl(Color c) {
 
 SDL_Texture* DrawContext::Texture(const Sprite& sprite) { return textures_->Get(sprite); }
 
-void DrawContext::DrawSprite(const Sprite& sprite, const Affine2& localToWorld, Color tint, bool flipX,
+void DrawContext::DrawSprite(const Sprite& sprite, const DrawTransform& localToWorld, Color tint, bool flipX,
                              bool flipY) {
     SDL_Texture* tex = Texture(sprite);
     if (!tex || tint.a <= 0) return;
     const Vec2 size = sprite.worldSize();
     const Vec2 lo{-sprite.pivot.x * size.x, -sprite.pivot.y * size.y};
     const Vec2 hi = lo + size;
-    const Affine2 m = worldToPixel_ * localToWorld;
+    const DrawTransform m = worldToPixel_ * localToWorld;
     const SDL_Color col = ToSdl(tint);
     float u0 = 0, u1 = 1, v0 = 1, v1 = 0;  // v runs down the texture; local y runs up
     if (flipX) std::swap(u0, u1);

@@ -2,8 +2,8 @@
 // What a renderer gets to draw with for one camera: the projection from world units to the target's
 // pixels, the shared geometry batch and the sprite textures.
 #include "platform/Math.h"
-#include "platform/render/Affine2.h"
 #include "platform/render/Bounds.h"
+#include "platform/render/DrawTransform.h"
 #include "platform/render/GeometryBatch.h"
 
 #include <SDL2/SDL.h>
@@ -23,7 +23,7 @@ public:
     int height() const { return height_; }
     float pixelsPerUnit() const { return ppu_; }
     // World units to target pixels (origin top-left, y down, as SDL draws).
-    const Affine2& worldToPixel() const { return worldToPixel_; }
+    const DrawTransform& worldToPixel() const { return worldToPixel_; }
     SDL_FPoint ToPixel(Vec2 world) const {
         const Vec2 p = worldToPixel_.Apply(world);
         return {p.x, p.y};
@@ -35,7 +35,7 @@ public:
     SDL_Texture* Texture(const Sprite& sprite);
 
     // The sprite's rectangle in its own units (pivot at the origin), carried by `localToWorld`.
-    void DrawSprite(const Sprite& sprite, const Affine2& localToWorld, Color tint, bool flipX = false,
+    void DrawSprite(const Sprite& sprite, const DrawTransform& localToWorld, Color tint, bool flipX = false,
                     bool flipY = false);
     // One flat-coloured or vertex-coloured quad in world units (a, b, c, d going round).
     void FillQuad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, Color ca, Color cb, Color cc, Color cd);
@@ -53,6 +53,6 @@ private:
     const Camera* camera_;
     int width_, height_;
     float ppu_;
-    Affine2 worldToPixel_;
+    DrawTransform worldToPixel_;
     Bounds view_;
 };

@@ -9,6 +9,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #include "platform/render/TextureCache.h"
+#include "platform/render/UiRenderer.h"
 
 #include <algorithm>
 
@@ -16,6 +17,7 @@ RenderModule::RenderModule(Engine& engine) : engine_(&engine) {}
 
 RenderModule::~RenderModule() {
     if (gradient_) SDL_DestroyTexture(gradient_);
+    ui_.reset();
     textures_.reset();
     target_.reset();
 }
@@ -36,9 +38,13 @@ void RenderModule::SetTarget(std::unique_ptr<RenderTarget> target) {
     if (gradient_) SDL_DestroyTexture(gradient_);
     gradient_ = nullptr;
     gradientMiddleKey_ = -1;
+    ui_.reset();
     textures_.reset();
     target_ = std::move(target);
-    if (target_) textures_ = std::make_unique<TextureCache>(target_->renderer());
+    if (target_) {
+        textures_ = std::make_unique<TextureCache>(target_->renderer());
+        ui_ = std::make_unique<UiRenderer>(target_->renderer(), *textures_);
+    }
     drawn_ = false;
 }
 
@@ -82,8 +88,10 @@ bool RenderModule::DrawFrame() {
     std::stable_sort(cameras_.begin(), cameras_.end(),
                      [](Camera* a, Camera* b) { return a->depth < b->depth; });
     for (Camera* c : cameras_) DrawCamera(*c, w, h);
+    ui_->Draw(batch_, w, h);
     stats_.cameras = static_cast<int>(cameras_.size());
     stats_.drawCalls = batch_.drawCalls();
+    stats_.uiElements = ui_->elementsDrawn();
 
     for (auto& layer : overlays_) layer(r, w, h);
     drawn_ = true;

@@ -1,7 +1,7 @@
 #pragma once
 // Draws the scenes: every enabled camera in rising depth (clearing with its background when it
-// clears), and for each the world renderers on its culling layers in sorting order; then the frame
-// is shown, or kept for a screenshot.
+// clears), and for each the world renderers on its culling layers in sorting order; then the UI
+// canvases, then the overlays (developer tools); then the frame is shown, or kept for a screenshot.
 //
 // Targets: a window (drawn every frame, vsync paces the loop) or an offscreen frame in memory drawn by
 // the software renderer (headless: drawn only when a screenshot is asked for, unless told to draw
@@ -20,6 +20,7 @@
 class Camera;
 class Renderer;
 class TextureCache;
+class UiRenderer;
 
 class RenderModule : public EngineModule {
 public:
@@ -58,9 +59,11 @@ public:
         int cameras = 0;
         int renderers = 0;  // drawn (after culling), summed over cameras
         int drawCalls = 0;
+        int uiElements = 0;
     };
     const Stats& lastStats() const { return stats_; }
     TextureCache* textures() const { return textures_.get(); }
+    UiRenderer* ui() const { return ui_.get(); }
 
     void Render() override;
 
@@ -78,6 +81,7 @@ private:
     Engine* engine_;
     std::unique_ptr<RenderTarget> target_;
     std::unique_ptr<TextureCache> textures_;
+    std::unique_ptr<UiRenderer> ui_;
     GeometryBatch batch_;
     std::vector<Camera*> cameras_;  // scratch, reused every frame
     std::vector<Item> items_;

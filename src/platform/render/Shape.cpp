@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -15,6 +16,12 @@ Vec2 Rotate(Vec2 v, float radians) {
 
 Vec2 Min(Vec2 a, Vec2 b) { return {std::min(a.x, b.x), std::min(a.y, b.y)}; }
 Vec2 Max(Vec2 a, Vec2 b) { return {std::max(a.x, b.x), std::max(a.y, b.y)}; }
+
+// Distance from p to a box (0 inside it).
+float BoxDistance(Vec2 p, Vec2 lo, Vec2 hi) {
+    const float dx = std::max({lo.x - p.x, 0.0f, p.x - hi.x}), dy = std::max({lo.y - p.y, 0.0f, p.y - hi.y});
+    return std::sqrt(dx * dx + dy * dy);
+}
 
 }  // namespace
 
@@ -91,14 +98,47 @@ Shape Shape::Polygon(std::vector<Vec2> pts) {
         lo, hi);
 }
 
+Shape Shape::Below(std::function<float(float)> height, float x0, float x1, float y0) {
+    // The curve is sampled once, finely, and read back by interpolation: painters ask for it at
+    // every pixel.
+    constexpr int kSamples = 4096;
+    auto table = std::make_shared<std::vector<float>>(kSamples + 1);
+    float top = y0;
+    for (int i = 0; i <= kSamples; ++i)
+        top = std::max(top, (*table)[i] = height(x0 + (x1 - x0) * i / kSamples));
+    const float span = std::max(x1 - x0, 1e-6f);
+    return Shape(
+        [table, x0, x1, y0, span](Vec2 p) {
+            const float u = std::clamp((p.x - x0) / span, 0.0f, 1.0f) * kSamples;
+            const int i = std::min(static_cast<int>(u), kSamples - 1);
+            const float a = (*table)[i], b = (*table)[i + 1];
+            const float slope = (b - a) * kSamples / span;
+            const float curve = (p.y - (a + (b - a) * (u - i))) / std::sqrt(1 + slope * slope);
+            // The sides and bottom cut square.
+            return std::max({curve, y0 - p.y, x0 - p.x, p.x - x1});
+        },
+        {x0, y0}, {x1, top});
+}
+
 Shape Shape::HalfPlane(Vec2 point, Vec2 normal) {
     const Vec2 n = normal.Normalized();
     return Shape([point, n](Vec2 p) { return Vec2::Dot(p - point, n); }, {-kFar, -kFar}, {kFar, kFar});
 }
 
 Shape Shape::operator|(const Shape& o) const {
-    return Shape([a = distance_, b = o.distance_](Vec2 p) { return std::min(a(p), b(p)); }, Min(lo_, o.lo_),
-                 Max(hi_, o.hi_));
+    // A shape is never nearer than its bounding box, so the farther part is only evaluated when its
+    // box is nearer than the other part's distance: long unions of small parts stay cheap.
+    return Shape(
+        [a = distance_, b = o.distance_, alo = lo_, ahi = hi_, blo = o.lo_, bhi = o.hi_](Vec2 p) {
+            const float ba = BoxDistance(p, alo, ahi), bb = BoxDistance(p, blo, bhi);
+            if (ba <= bb) {
+                const float da = a(p);
+                return bb < da ? std::min(da, b(p)) : da;
+            }
+            const float db = b(p);
+            return ba < db ? std::min(db, a(p)) : db;
+        },
+        Min(lo_, o.lo_), Max(hi_, o.hi_));
 }
 
 Shape Shape::operator&(const Shape& o) const {

@@ -21,6 +21,9 @@ public:
     static Shape Capsule(Vec2 a, Vec2 b, float ra, float rb);
     // Any simple polygon (either winding).
     static Shape Polygon(std::vector<Vec2> points);
+    // Everything under the curve y = height(x) for x in [x0, x1], down to y0 (a ridge line, a
+    // skyline). Much cheaper than a polygon of the sampled curve.
+    static Shape Below(std::function<float(float)> height, float x0, float x1, float y0);
     // Everything below the line through `point` with the given upward normal (unbounded).
     static Shape HalfPlane(Vec2 point, Vec2 normal);
 

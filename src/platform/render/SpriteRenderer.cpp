@@ -22,7 +22,7 @@ Bounds SpriteRenderer::bounds() const {
     const Sprite* s = currentSprite();
     const Vec3 pos = transform().position();
     if (!s) return {pos, {}};
-    const Affine2 m = Affine2::Of(transform());
+    const DrawTransform m = DrawTransform::Of(transform());
     const Vec2 size = s->worldSize();
     const Vec2 lo{-s->pivot.x * size.x, -s->pivot.y * size.y}, hi = lo + size;
     Vec2 mn{1e30f, 1e30f}, mx{-1e30f, -1e30f};
@@ -35,7 +35,8 @@ Bounds SpriteRenderer::bounds() const {
 }
 
 void SpriteRenderer::Draw(DrawContext& ctx) {
-    if (const Sprite* s = currentSprite()) ctx.DrawSprite(*s, Affine2::Of(transform()), color, flipX, flipY);
+    if (const Sprite* s = currentSprite())
+        ctx.DrawSprite(*s, DrawTransform::Of(transform()), color, flipX, flipY);
 }
 
 void SpriteRenderer::Describe(Fields& f) {

@@ -1,20 +1,20 @@
 #pragma once
-// A 2D affine map: p -> origin + x * p.x + y * p.y. Used to carry a sprite's local units through its
+// A 2D affine map for drawing: p -> origin + x * p.x + y * p.y. Carries a sprite's local units through its
 // transform chain and the camera into pixels in one step per vertex.
 #include "platform/Math.h"
 #include "platform/Transform.h"
 
-struct Affine2 {
+struct DrawTransform {
     Vec2 origin, x{1, 0}, y{0, 1};
 
     constexpr Vec2 Apply(Vec2 p) const { return origin + x * p.x + y * p.y; }
     constexpr Vec2 ApplyVector(Vec2 v) const { return x * v.x + y * v.y; }
     // this after inner: p -> this(inner(p)).
-    constexpr Affine2 operator*(const Affine2& inner) const {
+    constexpr DrawTransform operator*(const DrawTransform& inner) const {
         return {Apply(inner.origin), ApplyVector(inner.x), ApplyVector(inner.y)};
     }
     // A transform's local-to-world map (plane only; z is ignored).
-    static Affine2 Of(const Transform& t) {
+    static DrawTransform Of(const Transform& t) {
         const Vec2 o = t.TransformPoint({0, 0, 0}).xy();
         return {o, t.TransformPoint({1, 0, 0}).xy() - o, t.TransformPoint({0, 1, 0}).xy() - o};
     }

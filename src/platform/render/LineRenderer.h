@@ -1,0 +1,43 @@
+#pragma once
+// A polyline of points with a width and a colour that blend from the first point to the last. Solid
+// lines are drawn as a strip with mitred joints; dotted lines as round dots every `dotSpacing` units
+// along the path (the trajectory preview). Points are in world space, or in the object's local
+// space when useWorldSpace is off.
+#include "platform/render/Renderer.h"
+
+#include <span>
+#include <vector>
+
+class LineRenderer : public Renderer {
+    SUNDOWN_COMPONENT(LineRenderer)
+
+    bool useWorldSpace = true;
+    float startWidth = 0.1f;
+    float endWidth = 0.1f;
+    Color startColor = Color::White();
+    Color endColor = Color::White();
+    bool dotted = false;
+    float dotSpacing = 0.3f;  // distance between dot centres, world units
+
+    int positionCount() const { return static_cast<int>(positions_.size()); }
+    // New points start at the origin. Growing allocates; a steady count does not.
+    void SetPositionCount(int count);
+    // Out-of-range indices are reported (once) and ignored.
+    void SetPosition(int index, Vec3 position);
+    Vec3 GetPosition(int index) const;
+    void SetPositions(std::span<const Vec3> positions);
+    const std::vector<Vec3>& positions() const { return positions_; }
+
+    Bounds bounds() const override;
+    void Draw(DrawContext& context) override;
+    void Describe(Fields& f) override;
+
+private:
+    Vec2 WorldPoint(int i) const;
+    void DrawSolid(DrawContext& context);
+    void DrawDots(DrawContext& context);
+
+    std::vector<Vec3> positions_;
+    std::vector<float> scratch_;  // cumulative lengths, reused
+    bool reportedIndex_ = false;
+};
