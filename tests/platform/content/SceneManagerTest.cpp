@@ -40,6 +40,19 @@ TEST_F(SceneLoading, ALoadRequestTakesEffectAtTheEndOfTheFrame) {
     EXPECT_EQ(log.Count(LogLevel::Error), 2u);
 }
 
+TEST_F(SceneLoading, ASceneWithPhysicsLoadsAtTheEndOfAFrame) {
+    // The first collider of a run brings the physics module in while the frame's modules run.
+    content.Write("scenes/Physical.json", R"({"objects": [
+        {"name": "Ground", "layer": "Ground", "components": [{"type": "BoxCollider2D", "fields": {"size": [4, 1]}}]},
+        {"name": "Crate", "transform": {"position": [0, 3]},
+         "components": [{"type": "Rigidbody2D"}, {"type": "BoxCollider2D"}]}]})");
+    ASSERT_TRUE(scenes().LoadScene("Physical"));
+    Step();
+    ASSERT_NE(Find("Crate"), nullptr) << Logged();
+    for (int i = 0; i < 30; ++i) Step();
+    EXPECT_LT(Find("Crate")->transform().position().y, 3.0f);  // it falls
+}
+
 TEST_F(SceneLoading, AsyncLoadHoldsActivationWhileTheOldSceneRuns) {
     auto* splash = Find("Splash")->GetComponent<ProbeJournal>();
     auto op = scenes().LoadSceneAsync(2);
