@@ -4,7 +4,11 @@
 #include "platform/Transform.h"
 #include "platform/TypeRegistry.h"
 #include "rider/AnimalData.h"
+#include "rider/AnimalHealth.h"
 #include "rider/AnimalMotor.h"
+#include "rider/AnimalStamina.h"
+
+#include <algorithm>
 
 SUNDOWN_REGISTER_COMPONENT(AnimalController);
 
@@ -20,8 +24,8 @@ void AnimalController::Init() {
     if (!animalAnimator) Log("Please add Animal Animator component", LogLevel::Info);
     if (!animalAudio) Log("Please add Animal Audio component", LogLevel::Info);
     if (!animalAligner) Log("Please add Animal Aligner component", LogLevel::Info);
-    if (!animalHealth) Log("Please add Animal Health component", LogLevel::Info);
-    if (!animalStamina) Log("Please add Animal Stamina component", LogLevel::Info);
+    InitHealth();
+    InitStamina();
     if (!rangeAttack) Log("Please add range attack component", LogLevel::Info);
     if (!meleeAttack) Log("Please add melee attack component", LogLevel::Info);
     OnInit.Raise(this, isInitialized);
@@ -40,6 +44,28 @@ void AnimalController::InitMotor() {
     isInitialized = true;
 }
 
+void AnimalController::InitHealth() {
+    if (!animalHealth) {
+        Log("Please add Animal Health component", LogLevel::Info);
+        return;
+    }
+    const AnimalHealthData& healthData = animalData->healthData;
+    if (healthData.health <= 0) Log("Animal Data needs a positive full health", LogLevel::Error);
+    // A rider without a motor (or whose motor has no body) still gets its health: hazards and
+    // weapons hurt it as usual, only impacts go unmeasured for want of a body to compare with.
+    AnimalMotor* motor = Motor();
+    animalHealth->Init(motor ? motor->rb : nullptr, healthData);
+    healthDamage_ = animalHealth->OnDamage.Subscribe(this, &AnimalController::AnimalHealth_OnDamage);
+}
+
+void AnimalController::InitStamina() {
+    if (!animalStamina) {
+        Log("Please add Animal Stamina component", LogLevel::Info);
+        return;
+    }
+    animalStamina->Init(animalData->staminaData);
+}
+
 AnimalMotor* AnimalController::Motor() const {
     // The motor's events die with it, so a subscription that has gone dead means the motor component
     // was removed: treat it as missing rather than reach through a dangling pointer.
@@ -50,12 +76,22 @@ AnimalMotor* AnimalController::Motor() const {
 void AnimalController::InputLoop() {
     if (!isInitialized) return;
     MotorUpdates();
-    // Animator, audio, stamina and the attacks take their per-frame turn after the motor once the
-    // rider has them. Without stamina, canRun and canDash stay false: the rider walks and never dashes.
+    // The animator's and the audio's per-frame turns come between the motor and stamina.
+    StaminaUpdates();
+    // The attacks take their per-frame turn last, once the rider has them.
 }
 
 void AnimalController::MotorUpdates() {
     if (AnimalMotor* motor = Motor()) motor->InputLoop(InputMove, canRun && InputMoveModifier);
+}
+
+void AnimalController::StaminaUpdates() {
+    // Without stamina canRun and canDash stay false: the rider walks and never dashes.
+    if (!animalStamina) return;
+    animalStamina->StaminaLoop(InputMoveModifier);  // the raw run input, not gated by canRun
+    const float stamina = animalStamina->Stamina();
+    canDash = stamina > 0.9f;
+    canRun = !animalData->staminaData.runUsesStamina || stamina > 0.9f;
 }
 
 void AnimalController::FixedUpdate() {
@@ -80,6 +116,10 @@ void AnimalController::Jump() {
 
 void AnimalController::Dash() {
     if (!isInitialized || !canDash) return;
+    // Paid at the request, whether or not the motor can carry the dash out.
+    if (animalStamina)
+        animalStamina->SetStamina(
+            std::max(0.0f, animalStamina->Stamina() - animalData->staminaData.DashDepletionRate));
     if (AnimalMotor* motor = Motor()) motor->InputDash = true;
 }
 
@@ -93,7 +133,36 @@ void AnimalController::StopShooting() {}
 void AnimalController::AnimalMotor_OnJump() {}
 void AnimalController::AnimalMotor_OnGround() {}
 
-float AnimalController::AnimalStamina() const { return 0; }  // no stamina module yet
+void AnimalController::AnimalHealth_OnDamage(int currentHealth, int /*damage*/, bool isDead,
+                                             SceneObject* /*hitby*/) {
+    if (isDead) {
+        Die("Damaged");
+        return;
+    }
+    Log(fmt::format("Health {}", currentHealth), LogLevel::Info);
+    OnHealthChange.Raise(NormalizedHealth(static_cast<float>(currentHealth)));
+    // The injury animation and the hurt sound for a hit with a known source follow here once the
+    // rider has an animator and audio.
+}
+
+void AnimalController::Die(std::string_view /*reason*/) {
+    isInitialized = false;
+    if (AnimalMotor* motor = Motor()) motor->DisableMotor();
+    // The animator's death pose comes here, before the ragdolls take over from it.
+    if (animalHealth) animalHealth->ActivateRagdolls();
+    // The rider's sounds stop here once it has audio.
+    OnHealthChange.Raise(0);
+    Log("Dead", LogLevel::Info);
+}
+
+float AnimalController::NormalizedHealth(float health) const {
+    // A full health of 0 is a content error (reported at Init); report the rider as empty rather
+    // than hand the HUD a division by zero.
+    const int full = animalData->healthData.health;
+    return full > 0 ? health / static_cast<float>(full) : 0.0f;
+}
+
+float AnimalController::AnimalStamina() const { return animalStamina ? animalStamina->Stamina() : 0; }
 
 float AnimalController::Speed() const {
     AnimalMotor* motor = Motor();
@@ -110,6 +179,7 @@ void AnimalController::Log(std::string_view message, LogLevel level) const {
 
 void AnimalController::Describe(Fields& f) {
     f("animalData", animalData)("animalMotor", animalMotor);
+    f("animalHealth", animalHealth)("animalStamina", animalStamina);
     f("InputMove", InputMove, FieldUse::State)("InputMoveModifier", InputMoveModifier, FieldUse::State);
     f("shootDirection", shootDirection, FieldUse::State)("shootForce", shootForce, FieldUse::State);
     f("isInitialized", isInitialized, FieldUse::State)("canDash", canDash, FieldUse::State);

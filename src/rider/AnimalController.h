@@ -74,14 +74,21 @@ public:
 
 private:
     void InitMotor();
+    void InitHealth();
+    void InitStamina();
     AnimalMotor* Motor() const;  // the motor, or null once it has been removed
     void MotorUpdates();
+    void StaminaUpdates();
     void MotorPhysicsLoop();
     void AnimalMotor_OnJump();
     void AnimalMotor_OnGround();
+    void AnimalHealth_OnDamage(int currentHealth, int damage, bool isDead, SceneObject* hitby);
+    void Die(std::string_view reason);
+    float NormalizedHealth(float health) const;
     void Log(std::string_view message, LogLevel level) const;
 
     Subscription motorJump_;
     Subscription motorGround_;
+    Subscription healthDamage_;
     bool motorBound_ = false;  // subscribed to the motor's events at Init
 };
