@@ -22,8 +22,12 @@ void ButtonHandler::Init() {
         return;
     }
     trigger->triggers.clear();
-    trigger->Add(EventTriggerType::PointerDown).callback.AddListener([this](const OperationArg&) { PressButton(true); });
-    trigger->Add(EventTriggerType::PointerUp).callback.AddListener([this](const OperationArg&) { PressButton(false); });
+    trigger->Add(EventTriggerType::PointerDown).callback.AddListener([this](const OperationArg&) {
+        PressButton(true);
+    });
+    trigger->Add(EventTriggerType::PointerUp).callback.AddListener([this](const OperationArg&) {
+        PressButton(false);
+    });
 }
 
 void ButtonHandler::Start() { Init(); }

@@ -1,5 +1,4 @@
 #include "input/ButtonHandler.h"
-
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/UiFixture.h"
 

@@ -36,7 +36,9 @@ Camera* Canvas::EventCamera() const {
     return renderMode == CanvasRenderMode::ScreenSpaceCamera ? worldCamera : nullptr;
 }
 
-Vec2 Canvas::ScreenSize() { return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}; }
+Vec2 Canvas::ScreenSize() {
+    return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
 
 float Canvas::ScaleFactor() const {
     const Vec2 screen = ScreenSize();

@@ -8,8 +8,8 @@ class CanvasGroup : public Component {
     SUNDOWN_COMPONENT(CanvasGroup)
 public:
     float alpha = 1;
-    bool interactable = true;   // buttons and toggles below respond
-    bool blocksRaycasts = true; // elements below can be hit by pointers
+    bool interactable = true;    // buttons and toggles below respond
+    bool blocksRaycasts = true;  // elements below can be hit by pointers
 
     void Describe(Fields& f) override;
 

@@ -62,9 +62,9 @@ private:
     struct PointerState {
         PointerEventData data;
         bool held = false;
-        bool seen = false;   // reported this frame
-        bool used = false;   // the slot belongs to a pointer
-        bool fresh = true;   // not processed yet: no movement to report
+        bool seen = false;  // reported this frame
+        bool used = false;  // the slot belongs to a pointer
+        bool fresh = true;  // not processed yet: no movement to report
     };
 
     PointerState* Slot(std::int64_t id, bool touch);

@@ -10,7 +10,16 @@
 
 #include <vector>
 
-enum class EventTriggerType { PointerEnter, PointerExit, PointerDown, PointerUp, PointerClick, BeginDrag, Drag, EndDrag };
+enum class EventTriggerType {
+    PointerEnter,
+    PointerExit,
+    PointerDown,
+    PointerUp,
+    PointerClick,
+    BeginDrag,
+    Drag,
+    EndDrag
+};
 template <>
 struct EnumNames<EventTriggerType> {
     static constexpr std::string_view names[] = {"PointerEnter", "PointerExit", "PointerDown", "PointerUp",

@@ -32,13 +32,16 @@ void RectTransform::Describe(Fields& f) {
 
 void RectTransform::Layout(const UiRect& parentRect, const UiSpace& parentSpace, UiRect& outRect,
                            UiSpace& outSpace) const {
-    const Vec2 lo{parentRect.min.x + parentRect.size.x * anchorMin.x, parentRect.min.y + parentRect.size.y * anchorMin.y};
-    const Vec2 hi{parentRect.min.x + parentRect.size.x * anchorMax.x, parentRect.min.y + parentRect.size.y * anchorMax.y};
+    const Vec2 lo{parentRect.min.x + parentRect.size.x * anchorMin.x,
+                  parentRect.min.y + parentRect.size.y * anchorMin.y};
+    const Vec2 hi{parentRect.min.x + parentRect.size.x * anchorMax.x,
+                  parentRect.min.y + parentRect.size.y * anchorMax.y};
     const Vec2 size = hi - lo + sizeDelta;
     const Vec2 reference{lo.x + (hi.x - lo.x) * pivot.x, lo.y + (hi.y - lo.y) * pivot.y};
     const Vec3 scale = transform().localScale();
     outRect = {{-size.x * pivot.x, -size.y * pivot.y}, size};
-    outSpace = {parentSpace.ToScreen(reference + anchoredPosition), {parentSpace.scale.x * scale.x, parentSpace.scale.y * scale.y}};
+    outSpace = {parentSpace.ToScreen(reference + anchoredPosition),
+                {parentSpace.scale.x * scale.x, parentSpace.scale.y * scale.y}};
 }
 
 void RectTransform::FrameOf(const SceneObject& object, UiRect& outRect, UiSpace& outSpace) {
@@ -91,6 +94,8 @@ UiRect RectTransform::ScreenRect() const {
 
 Vec2 RectTransform::ScreenPosition() const { return Space().origin; }
 
-bool RectTransform::ScreenPointToLocalPoint(Vec2 screen, Vec2& local) const { return Space().ToLocal(screen, local); }
+bool RectTransform::ScreenPointToLocalPoint(Vec2 screen, Vec2& local) const {
+    return Space().ToLocal(screen, local);
+}
 
 Canvas* RectTransform::canvas() const { return gameObject().GetComponentInParent<Canvas>(); }

@@ -23,7 +23,9 @@ struct UiRect {
     Vec2 size;
     constexpr Vec2 max() const { return min + size; }
     constexpr Vec2 center() const { return min + size * 0.5f; }
-    constexpr bool Contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x < min.x + size.x && p.y < min.y + size.y; }
+    constexpr bool Contains(Vec2 p) const {
+        return p.x >= min.x && p.y >= min.y && p.x < min.x + size.x && p.y < min.y + size.y;
+    }
     constexpr bool operator==(const UiRect&) const = default;
 };
 
@@ -31,7 +33,9 @@ struct UiRect {
 struct UiSpace {
     Vec2 origin;
     Vec2 scale{1, 1};
-    constexpr Vec2 ToScreen(Vec2 local) const { return {origin.x + scale.x * local.x, origin.y + scale.y * local.y}; }
+    constexpr Vec2 ToScreen(Vec2 local) const {
+        return {origin.x + scale.x * local.x, origin.y + scale.y * local.y};
+    }
     UiRect ToScreen(const UiRect& local) const;
     // False when the mapping cannot be inverted (a zero scale).
     bool ToLocal(Vec2 screen, Vec2& local) const;
@@ -62,7 +66,8 @@ public:
     Canvas* canvas() const;
 
     // Lays this element out inside a parent whose local rectangle and space are given.
-    void Layout(const UiRect& parentRect, const UiSpace& parentSpace, UiRect& outRect, UiSpace& outSpace) const;
+    void Layout(const UiRect& parentRect, const UiSpace& parentSpace, UiRect& outRect,
+                UiSpace& outSpace) const;
     // The local rectangle and space that `object`'s UI children lay out against.
     static void FrameOf(const SceneObject& object, UiRect& outRect, UiSpace& outSpace);
 };

@@ -12,7 +12,9 @@ void Selectable::Describe(Fields& f) {
 
 void Selectable::OnDisable() { pointerDown_ = pointerInside_ = false; }
 
-bool Selectable::IsInteractable() const { return interactable && CanvasGroup::AllowsInteraction(gameObject()); }
+bool Selectable::IsInteractable() const {
+    return interactable && CanvasGroup::AllowsInteraction(gameObject());
+}
 
 Color Selectable::CurrentTint() const {
     if (!IsInteractable()) return disabledColor;

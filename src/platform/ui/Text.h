@@ -21,7 +21,7 @@ public:
     }
 
     std::string text;
-    int fontSize = 24;  // canvas units; the canvas's scale factor applies
+    int fontSize = 24;                                // canvas units; the canvas's scale factor applies
     TextAlignment alignment = TextAlignment::Center;  // horizontally; lines are centred vertically
     bool bold = false;
 

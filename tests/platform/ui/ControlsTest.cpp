@@ -64,7 +64,9 @@ TEST(Toggle, NotifiesChangesWithTheNewValueUnlessToldNotTo) {
     toggle->onValueChanged.AddListener([&](const OperationArg& a) { heard.push_back(std::get<bool>(a)); });
     // A call authored with its own argument keeps it.
     toggle->onValueChanged.calls.push_back(
-        {nullptr, {}, "Count", OperationArg{3}, [&](const OperationArg& a) { fixed.push_back(std::get<int>(a)); }});
+        {nullptr, {}, "Count", OperationArg{3}, [&](const OperationArg& a) {
+             fixed.push_back(std::get<int>(a));
+         }});
 
     toggle->SetIsOn(false);
     EXPECT_FALSE(check->activeSelf());

@@ -1,6 +1,5 @@
-#include "platform/ui/EventSystem.h"
-
 #include "platform/render/Camera.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFixture.h"
 
@@ -46,10 +45,12 @@ TEST_P(Gestures, DeliverNotificationsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     EventSystem, Gestures,
     ::testing::Values(
-        GestureCase{"TouchTap", "touch down 0 200 200|touch up 0 200 200|",
+        GestureCase{"TouchTap",
+                    "touch down 0 200 200|touch up 0 200 200|",
                     {"Panel.Enter", "Panel.Down", "Panel.Up", "Panel.Click", "Panel.Exit"}},
         // Under the drag threshold of 10 px: no drag, still a click.
-        GestureCase{"TouchWiggle", "touch down 0 200 200|touch move 0 206 200|touch up 0 206 200|",
+        GestureCase{"TouchWiggle",
+                    "touch down 0 200 200|touch move 0 206 200|touch up 0 206 200|",
                     {"Panel.Enter", "Panel.Down", "Panel.Up", "Panel.Click", "Panel.Exit"}},
         GestureCase{"TouchDrag",
                     "touch down 0 200 200|touch move 0 206 200|touch move 0 212 200|touch move 0 212 200|"
@@ -57,16 +58,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Panel.Enter", "Panel.Down", "Panel.BeginDrag", "Panel.Drag(6,0)", "Panel.Drag(20,10)",
                      "Panel.Up", "Panel.Click", "Panel.EndDrag", "Panel.Exit"}},
         // The press stays with the panel; the button is only entered and left.
-        GestureCase{"TouchSlidesOntoButton", "touch down 0 500 360|touch move 0 640 360|touch up 0 640 360|",
-                    {"Panel.Enter", "Panel.Down", "Panel.Exit", "Btn.Enter", "Panel.BeginDrag", "Panel.Drag(140,0)",
-                     "Panel.Up", "Panel.EndDrag", "Btn.Exit"}},
-        GestureCase{"TouchOnTheTopmost", "touch down 3 640 360|touch up 3 640 360|",
+        GestureCase{"TouchSlidesOntoButton",
+                    "touch down 0 500 360|touch move 0 640 360|touch up 0 640 360|",
+                    {"Panel.Enter", "Panel.Down", "Panel.Exit", "Btn.Enter", "Panel.BeginDrag",
+                     "Panel.Drag(140,0)", "Panel.Up", "Panel.EndDrag", "Btn.Exit"}},
+        GestureCase{"TouchOnTheTopmost",
+                    "touch down 3 640 360|touch up 3 640 360|",
                     {"Btn.Enter", "Btn.Down", "Btn.Up", "Btn.Click", "Btn.Exit"}},
         // The mouse hovers, so it enters and leaves without pressing, and stays after a click.
-        GestureCase{"MouseHoverAndClick", "pointer move 200 200|pointer move 640 360|pointer down 640 360|pointer up 640 360|",
+        GestureCase{"MouseHoverAndClick",
+                    "pointer move 200 200|pointer move 640 360|pointer down 640 360|pointer up 640 360|",
                     {"Panel.Enter", "Panel.Exit", "Btn.Enter", "Btn.Down", "Btn.Up", "Btn.Click"}},
         // A press and release within one frame still makes a click.
-        GestureCase{"MouseClickWithinAFrame", "pointer down 200 200\npointer up 200 200|",
+        GestureCase{"MouseClickWithinAFrame",
+                    "pointer down 200 200\npointer up 200 200|",
                     {"Panel.Enter", "Panel.Down", "Panel.Up", "Panel.Click"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -75,8 +80,8 @@ TEST(EventSystem, EachTouchHasItsOwnPress) {
     ui.SendFrame("touch down 0 200 200\ntouch down 1 640 360");
     ui.SendFrame("touch up 1 640 360");
     ui.SendFrame("touch up 0 200 200");
-    EXPECT_EQ(ui.journal.lines, (Lines{"Panel.Enter", "Panel.Down", "Btn.Enter", "Btn.Down", "Btn.Up", "Btn.Click",
-                                       "Btn.Exit", "Panel.Up", "Panel.Click", "Panel.Exit"}));
+    EXPECT_EQ(ui.journal.lines, (Lines{"Panel.Enter", "Panel.Down", "Btn.Enter", "Btn.Down", "Btn.Up",
+                                       "Btn.Click", "Btn.Exit", "Panel.Up", "Panel.Click", "Panel.Exit"}));
 }
 
 TEST(EventSystem, NotificationsCarryPositionDeltaAndRaycast) {
@@ -113,11 +118,20 @@ TEST(EventSystem, WhatIsHitFollowsDrawingOrderAndTheRaycastFlags) {
     };
     const Case cases[] = {
         {"later sibling on top", [](UiFixture&, SceneObject*, SceneObject*) {}, "Front"},
-        {"not a raycast target", [](UiFixture&, SceneObject*, SceneObject* f) { f->GetComponent<UiImage>()->raycastTarget = false; }, "Back"},
-        {"graphic disabled", [](UiFixture&, SceneObject*, SceneObject* f) { f->GetComponent<UiImage>()->SetEnabled(false); }, "Back"},
+        {"not a raycast target",
+         [](UiFixture&, SceneObject*, SceneObject* f) { f->GetComponent<UiImage>()->raycastTarget = false; },
+         "Back"},
+        {"graphic disabled",
+         [](UiFixture&, SceneObject*, SceneObject* f) { f->GetComponent<UiImage>()->SetEnabled(false); },
+         "Back"},
         {"object inactive", [](UiFixture&, SceneObject*, SceneObject* f) { f->SetActive(false); }, "Back"},
-        {"group lets pointers through", [](UiFixture&, SceneObject*, SceneObject* f) { f->AddComponent<CanvasGroup>()->blocksRaycasts = false; }, "Back"},
-        {"invisible still catches", [](UiFixture&, SceneObject*, SceneObject* f) { f->GetComponent<UiImage>()->color.a = 0; }, "Front"},
+        {"group lets pointers through",
+         [](UiFixture&, SceneObject*, SceneObject* f) {
+             f->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+         },
+         "Back"},
+        {"invisible still catches",
+         [](UiFixture&, SceneObject*, SceneObject* f) { f->GetComponent<UiImage>()->color.a = 0; }, "Front"},
         {"higher canvas on top",
          [](UiFixture& ui, SceneObject* b, SceneObject*) {
              SceneObject* top = ui.scene.CreateObject("Top");
@@ -133,7 +147,8 @@ TEST(EventSystem, WhatIsHitFollowsDrawingOrderAndTheRaycastFlags) {
              ui.Element("Hud", {}, {50, 50}, overlay);
          },
          "Hud"},
-        {"outside everything", [](UiFixture&, SceneObject* b, SceneObject* f) { b->SetActive(false), f->SetActive(false); }, ""},
+        {"outside everything",
+         [](UiFixture&, SceneObject* b, SceneObject* f) { b->SetActive(false), f->SetActive(false); }, ""},
     };
     for (const Case& c : cases) {
         UiFixture ui;

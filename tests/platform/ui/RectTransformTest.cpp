@@ -1,5 +1,4 @@
 #include "platform/ui/RectTransform.h"
-
 #include "platform/ui/UiFixture.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +34,7 @@ TEST_P(Layout, PlacesTheElementOnScreen) {
 }
 
 // Reference resolution 1280x720, matching width and height halfway (in log space).
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Canvas, Layout,
     ::testing::Values(
@@ -54,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"WideScreenTopRight", 2560, 720, {1, 1}, {1, 1}, {1, 1}, {0, 0}, {100, 100},
                    {{2560 - 141.421f, 720 - 141.421f}, {141.421f, 141.421f}}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(RectTransform, ChildLaysOutInItsParentWithTheParentsScale) {
     UiFixture ui;

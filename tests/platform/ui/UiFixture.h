@@ -39,7 +39,9 @@ public:
     void OnPointerUp(const PointerEventData& d) override { Add("Up", d); }
     void OnPointerClick(const PointerEventData& d) override { Add("Click", d); }
     void OnBeginDrag(const PointerEventData& d) override { Add("BeginDrag", d); }
-    void OnDrag(const PointerEventData& d) override { Add(fmt::format("Drag({},{})", d.delta.x, d.delta.y), d); }
+    void OnDrag(const PointerEventData& d) override {
+        Add(fmt::format("Drag({},{})", d.delta.x, d.delta.y), d);
+    }
     void OnEndDrag(const PointerEventData& d) override { Add("EndDrag", d); }
 
 private:
