@@ -1,0 +1,55 @@
+#pragma once
+// Runs the built `sundown` binary in a temporary directory and reads what it leaves there.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+class SundownRun : public ::testing::Test {
+protected:
+    struct Result {
+        int status = -1;
+        std::string out, err;
+    };
+
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "sundown-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    static std::string ReadFile(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    void Write(const std::string& name, const std::string& text) const {
+        std::filesystem::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
+    // Arguments go through the shell, so they are kept free of quotes and spaces.
+    Result Run(const std::string& args) const {
+        Result r;
+        const std::filesystem::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+        const std::string cmd = std::string(SUNDOWN_BINARY_DIR "/sundown ") + args + " > " + out.string() +
+                                " 2> " + err.string() + " < /dev/null";
+        const int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = ReadFile(out);
+        r.err = ReadFile(err);
+        return r;
+    }
+
+    std::filesystem::path dir;
+};
