@@ -24,6 +24,7 @@ void SceneObject::Attach(std::unique_ptr<Component> c, std::uint32_t hookMask) {
     Component* raw = c.get();
     raw->object_ = this;
     raw->hooks_ = hookMask;
+    componentHooks_ |= hookMask;
     components_.push_back(std::move(c));
     if (building_) return;  // woken when its activation batch closes
     scene_->engine().Wake(raw);

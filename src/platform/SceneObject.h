@@ -49,6 +49,9 @@ public:
     Component* AddComponent(std::unique_ptr<Component> c, std::uint32_t hookMask);
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Every hook any of its components has had (never shrinks), so a notifier can skip objects that
+    // have no listener without visiting their components.
+    std::uint32_t componentHooks() const { return componentHooks_; }
 
     template <typename T>
     T* GetComponent() const {
@@ -116,4 +119,5 @@ private:
     bool destroyPending_ = false;  // Destroy was called; it goes at the end of the frame
     bool dying_ = false;           // being torn down right now
     bool building_ = false;        // created in an open activation batch
+    std::uint32_t componentHooks_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
+#include "platform/physics/BodyMass.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Collision2D.h"
 #include "platform/physics/HingeJoint2D.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -49,6 +51,16 @@ Pose PoseOf(const Transform& t) { return {t.position().xy(), t.rotation() * kDeg
 
 Vec2 Rotate(Vec2 v, float c, float s) { return {v.x * c - v.y * s, v.x * s + v.y * c}; }
 
+// True when the transform's world map is its world rotation times its lossy scale: no ancestor
+// mirrors it or scales it unevenly under a turn.
+bool PlainlyScaled(const Transform& t) {
+    for (const Transform* p = t.parent(); p; p = p->parent()) {
+        const Vec3 s = p->localScale();
+        if (!(s.x > 0) || s.x != s.y) return false;
+    }
+    return true;
+}
+
 // Maps the transform's local space into the frame at `frame` (a body's origin and angle), so that
 // nested positions, rotations and scales all land in the body's shapes.
 ShapeMap LocalToFrame(const Transform& t, const Pose& frame) {
@@ -57,6 +69,16 @@ ShapeMap LocalToFrame(const Transform& t, const Pose& frame) {
     const Vec2 y = t.TransformPoint({0, 1, 0}).xy() - o;
     const float c = std::cos(-frame.angle), s = std::sin(-frame.angle);
     return {Rotate(x, c, s), Rotate(y, c, s), Rotate(o - frame.p, c, s)};
+}
+
+// The map for a collider whose body frame is `frameObject`'s pose. On the body's own object it is
+// just the scale, exactly: no rounding from turning there and back.
+ShapeMap MapFor(const Transform& collider, const Transform& frameObject, const Pose& frame) {
+    if (&collider == &frameObject && PlainlyScaled(collider)) {
+        const Vec3 s = collider.lossyScale();
+        return {{s.x, 0}, {0, s.y}, {0, 0}};
+    }
+    return LocalToFrame(collider, frame);
 }
 
 Vec2 ToLocal(const Pose& frame, Vec2 world) {
@@ -299,31 +321,7 @@ void PhysicsWorld2D::ApplyBodySettings(Rigidbody2D& rb) {
 void PhysicsWorld2D::ApplyMass(Rigidbody2D& rb) {
     b2Body* b = rb.body_;
     if (!b || b->GetType() != b2_dynamicBody) return;
-    // The mass is the body's own; solid shapes give only the centre and the inertia's shape.
-    float area = 0, inertia = 0;
-    b2Vec2 center(0, 0);
-    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-        if (f->IsSensor()) continue;
-        b2MassData md;
-        f->GetShape()->ComputeMass(&md, 1.0f);
-        area += md.mass;
-        center += md.mass * md.center;
-        inertia += md.I;
-    }
-    b2MassData md;
-    md.mass = rb.mass_;
-    if (area > 0) {
-        center = (1.0f / area) * center;
-        const float c2 = b2Dot(center, center);
-        float aroundCenter = (inertia - area * c2) * (rb.mass_ / area);
-        // Box2D subtracts m * c^2 again; keep the difference clear of float cancellation.
-        aroundCenter = std::max(aroundCenter, 1e-5f * rb.mass_ * c2 + 1e-12f);
-        md.center = center;
-        md.I = aroundCenter + rb.mass_ * c2;
-    } else {
-        md.center.SetZero();
-        md.I = rb.mass_ * (1.0f / 6.0f);  // a unit square's, so a body without shapes can still turn
-    }
+    const b2MassData md = BodyMassData(*b, rb.mass_);
     b->SetMassData(&md);
 }
 
@@ -411,7 +409,7 @@ void PhysicsWorld2D::BuildCollider(Collider2D& c) {
         refused_.push_back(&c);
         return;
     }
-    ShapeList shapes(LocalToFrame(t, frame));
+    ShapeList shapes(MapFor(t, owner ? owner->transform() : t, frame));
     if (!MakeShapes(c, shapes)) {
         c.refused_ = true;
         refused_.push_back(&c);
@@ -517,7 +515,7 @@ void PhysicsWorld2D::ReshapeCollider(Collider2D& c) {
     const Pose frame = c.body_ ? PoseOf(c.body_->transform()) : PoseOf(t);
     c.syncedVersion_ = t.version();
     if (!frame.Finite()) return;
-    ShapeList shapes(LocalToFrame(t, frame));
+    ShapeList shapes(MapFor(t, c.body_ ? c.body_->transform() : t, frame));
     if (!MakeShapes(c, shapes)) {
         RemoveCollider(c, false);
         c.refused_ = true;
@@ -600,7 +598,8 @@ void PhysicsWorld2D::ColliderMoved(Collider2D& c) {
     }
     const Pose frame = c.body_ ? PoseOf(c.body_->transform()) : PoseOf(c.transform());
     if (!frame.Finite()) return;
-    if (!LocalToFrame(c.transform(), frame).NearlyEquals(c.shapeMap_)) {
+    const Transform& frameObject = c.body_ ? c.body_->transform() : c.transform();
+    if (!MapFor(c.transform(), frameObject, frame).NearlyEquals(c.shapeMap_)) {
         ReshapeCollider(c);
     } else if (c.staticBody_) {
         c.staticBody_->SetTransform(B2(frame.p), frame.angle);
@@ -693,9 +692,10 @@ void PhysicsWorld2D::RemoveJoint(HingeJoint2D& j) {
 
 // --- Transform sync ---------------------------------------------------------------------------------
 
+// The hot loops below reach transforms through gameObject(), which inlines.
 void PhysicsWorld2D::SyncIn() {
     for (Rigidbody2D* rb : bodies_)
-        if (rb->simulated_ && rb->transform().version() != rb->syncedVersion_) SyncBodyFromTransform(*rb);
+        if (rb->simulated_ && rb->gameObject().transform().version() != rb->syncedVersion_) SyncBodyFromTransform(*rb);
     if (!pendingForces_.empty()) {
         for (Rigidbody2D* rb : pendingForces_) {
             rb->forceQueued_ = false;
@@ -708,48 +708,55 @@ void PhysicsWorld2D::SyncIn() {
     // Index loop: a collider that moved under another body leaves and re-enters the list.
     for (std::size_t i = 0; i < colliders_.size(); ++i) {
         Collider2D* c = colliders_[i];
-        if (c->gameObject().layer != c->layer_) {
-            c->layer_ = c->gameObject().layer;
+        SceneObject& o = c->gameObject();
+        if (o.layer != c->layer_) {
+            c->layer_ = o.layer;
             for (b2Fixture* f : c->fixtures_) f->Refilter();
         }
-        if (c->transform().version() != c->syncedVersion_) ColliderMoved(*c);
+        if (o.transform().version() != c->syncedVersion_) ColliderMoved(*c);
     }
 }
 
 void PhysicsWorld2D::SyncOut() {
+    bool carried = false;  // a written body has children, which may carry bodies of their own
     for (Rigidbody2D* rb : bodies_) {
         if (!rb->simulated_ || rb->bodyType_ == RigidbodyType2D::Static) continue;
         const b2Vec2& p = rb->body_->GetPosition();
         const float a = rb->body_->GetAngle();
         if (p.x == rb->writtenPosition_.x && p.y == rb->writtenPosition_.y && a == rb->writtenAngle_) continue;
-        Transform& t = rb->transform();
+        Transform& t = rb->gameObject().transform();
         t.SetPositionAndRotation({p.x, p.y, t.position().z}, a * kRad2Deg);
         rb->writtenPosition_ = {p.x, p.y};
         rb->writtenAngle_ = a;
         rb->syncedVersion_ = t.version();
         written_.push_back(rb);
+        carried = carried || t.childCount() > 0;
     }
-    // A body under another moving body was carried along when its ancestor was written after it;
-    // its own simulated pose wins.
-    for (int pass = 0; pass < 4; ++pass) {
-        bool again = false;
-        for (Rigidbody2D* rb : written_) {
-            Transform& t = rb->transform();
-            if (t.version() == rb->syncedVersion_) continue;
-            t.SetPositionAndRotation({rb->writtenPosition_.x, rb->writtenPosition_.y, t.position().z},
-                                     rb->writtenAngle_ * kRad2Deg);
-            rb->syncedVersion_ = t.version();
-            again = true;
+    if (carried) {
+        // A body under another moving body was carried along when its ancestor was written after it;
+        // its own simulated pose wins.
+        for (int pass = 0; pass < 4; ++pass) {
+            bool again = false;
+            for (Rigidbody2D* rb : written_) {
+                Transform& t = rb->gameObject().transform();
+                if (t.version() == rb->syncedVersion_) continue;
+                t.SetPositionAndRotation({rb->writtenPosition_.x, rb->writtenPosition_.y, t.position().z},
+                                         rb->writtenAngle_ * kRad2Deg);
+                rb->syncedVersion_ = t.version();
+                again = true;
+            }
+            if (!again) break;
         }
-        if (!again) break;
     }
     for (Rigidbody2D* rb : written_)
-        for (Collider2D* c : rb->colliders_) c->syncedVersion_ = c->transform().version();
+        for (Collider2D* c : rb->colliders_) c->syncedVersion_ = c->gameObject().transform().version();
     written_.clear();
+    if (!carried) return;
     // Bodies carried by a moving ancestor (an arrow stuck in a moving target) follow at once, so
     // queries and the next step see them where their transforms now are.
     for (Rigidbody2D* rb : bodies_)
-        if (rb->simulated_ && rb->transform().version() != rb->syncedVersion_) SyncBodyFromTransform(*rb);
+        if (rb->simulated_ && rb->gameObject().transform().version() != rb->syncedVersion_)
+            SyncBodyFromTransform(*rb);
 }
 
 // --- Contacts ---------------------------------------------------------------------------------------
@@ -869,6 +876,8 @@ void PhysicsWorld2D::OnBegin(b2Contact* contact) {
         index = NewPair(*ca, *cb);
         Pair& p = pairs_[index];
         p.trigger = fa->IsSensor() || fb->IsSensor();
+        p.bodyA = fa->GetBody();
+        p.bodyB = fb->GetBody();
         // Still the velocities from before the solver reacted to this contact.
         p.relativeVelocity = V2(fb->GetBody()->GetLinearVelocity() - fa->GetBody()->GetLinearVelocity());
         p.beganStep = stepIndex_;
@@ -918,9 +927,7 @@ void PhysicsWorld2D::Deliver() {
         if (!p.used || p.trigger || p.touching == 0 || p.beganStep == stepIndex_ || !p.entered[0] || !p.entered[1])
             continue;
         // Sleeping pairs are not updated by Box2D, so they report nothing either.
-        const b2Body* ba = p.a->fixtures_.empty() ? nullptr : p.a->fixtures_[0]->GetBody();
-        const b2Body* bb = p.b->fixtures_.empty() ? nullptr : p.b->fixtures_[0]->GetBody();
-        if (!(ba && ba->IsAwake()) && !(bb && bb->IsAwake())) continue;
+        if (!p.bodyA->IsAwake() && !p.bodyB->IsAwake()) continue;
         const std::uint32_t generation = p.generation;
         Notify(i, 0, Kind::Stay);
         if (pairs_[i].used && pairs_[i].generation == generation) Notify(i, 1, Kind::Stay);
@@ -968,8 +975,9 @@ void PhysicsWorld2D::Notify(std::uint32_t index, int side, Kind kind) {
     }
     SceneObject* objects[2] = {&own->gameObject(), own->body_ ? &own->body_->gameObject() : nullptr};
     if (objects[1] == objects[0]) objects[1] = nullptr;
-    Collision2D collision;
-    bool filled = false;
+    // Most contacts have no listener for most hooks: find out before building anything.
+    if (!(objects[0]->componentHooks() & hook) && !(objects[1] && (objects[1]->componentHooks() & hook))) return;
+    std::optional<Collision2D> collision;
     for (SceneObject* o : objects) {
         if (!o) continue;
         // Index loop: a handler may add components to the object.
@@ -984,15 +992,14 @@ void PhysicsWorld2D::Notify(std::uint32_t index, int side, Kind kind) {
                 }
                 continue;
             }
-            if (!filled) {
+            if (!collision) {
                 // The pair may be gone after a handler; the record is filled once, before any runs.
-                FillCollision(pairs_[index], side, kind != Kind::Exit, collision);
-                filled = true;
+                FillCollision(pairs_[index], side, kind != Kind::Exit, collision.emplace());
             }
             switch (kind) {
-                case Kind::Enter: comp->OnCollisionEnter2D(collision); break;
-                case Kind::Stay: comp->OnCollisionStay2D(collision); break;
-                case Kind::Exit: comp->OnCollisionExit2D(collision); break;
+                case Kind::Enter: comp->OnCollisionEnter2D(*collision); break;
+                case Kind::Stay: comp->OnCollisionStay2D(*collision); break;
+                case Kind::Exit: comp->OnCollisionExit2D(*collision); break;
             }
         }
     }

@@ -69,6 +69,8 @@ private:
         static constexpr int kTracked = 4;
         Collider2D* a = nullptr;  // a->id_ < b->id_
         Collider2D* b = nullptr;
+        const b2Body* bodyA = nullptr;  // the Box2D bodies the two colliders sit on
+        const b2Body* bodyB = nullptr;
         b2Contact* contacts[kTracked] = {};  // some touching Box2D contacts, for contact points
         int tracked = 0;
         int touching = 0;                    // touching Box2D contacts between the two
