@@ -30,6 +30,8 @@ protected:
         ASSERT_NE(rb, nullptr);
         driver = rider->AddComponent<RiderDriver>();
         driver->controller = controller;
+        // The level's own input mapping would write its idle input over the driver's.
+        if (SceneObject* mapping = engine.ActiveScene().Find("RiderInput")) mapping->SetActive(false);
     }
 
     void Seconds(float s) {
