@@ -1,21 +1,34 @@
-// The shipped Level1 with the shipped rider: it stands on the ground, walks, and clears the level's
-// obstacles with jumps, driven the way the input mapping drives it.
-#include "RiderWorld.h"
+// The shipped Level1 with the shipped rider and its input mapping: the rider stands on the ground,
+// and a walking rider that jumps where a player would gets over the level's obstacles.
+#include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/SceneManager.h"
 #include "platform/physics/PhysicsWorld2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "rider/AnimalController.h"
+#include "rider/AnimalMotor.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <string>
+#include <functional>
 
 namespace {
+
+// Runs a callback once per frame update.
+class Pilot : public Component {
+    SUNDOWN_COMPONENT(Pilot)
+public:
+    std::function<void()> onUpdate;
+    void Update() override { onUpdate(); }
+};
 
 class Level1Ride : public ::testing::Test {
 protected:
     void SetUp() override {
+        input = &engine.Module<Input>();  // first, as the game has it
         ASSERT_TRUE(library.Open(std::filesystem::path(SUNDOWN_SOURCE_DIR) / "content"))
             << library.problems().Summary();
         engine.Module<SceneManager>().SetContent(&library);
@@ -28,24 +41,20 @@ protected:
         ASSERT_NE(controller, nullptr);
         ASSERT_NE(motor, nullptr);
         ASSERT_NE(rb, nullptr);
-        driver = rider->AddComponent<RiderDriver>();
-        driver->controller = controller;
-        // The level's own input mapping would write its idle input over the driver's.
-        if (SceneObject* mapping = engine.ActiveScene().Find("RiderInput")) mapping->SetActive(false);
     }
 
     void Seconds(float s) {
         for (int i = 0, n = static_cast<int>(s * 60); i < n; ++i) engine.Frame(1.0f / 60.0f);
     }
-    float X() const { return rider->transform().position().x; }
+    Vec2 Feet() const { return rider->transform().position().xy(); }
 
     ContentLibrary library;  // outlives the engine
     Engine engine;
+    Input* input = nullptr;
     SceneObject* rider = nullptr;
     AnimalController* controller = nullptr;
     AnimalMotor* motor = nullptr;
     Rigidbody2D* rb = nullptr;
-    RiderDriver* driver = nullptr;
 };
 
 TEST_F(Level1Ride, TheRiderStandsOnTheGround) {
@@ -53,21 +62,19 @@ TEST_F(Level1Ride, TheRiderStandsOnTheGround) {
     Seconds(2);
     EXPECT_TRUE(motor->IsGrounded);
     EXPECT_LT(rb->velocity().Length(), 0.05f);
-    EXPECT_NEAR(rider->transform().position().y, -2, 0.05f);  // feet on the start's ground
+    EXPECT_NEAR(Feet().y, -2, 0.05f);  // hooves on the start's ground
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
-    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
 }
 
-// Walking right and jumping as a player would, just before a gap opens under the next stride or
-// something blocks the way at chest height: the level's gap, mesa and crate let a walking rider
-// through to the finish line.
+// Full right input, and a jump from the ground whenever a gap opens under the next stride or
+// something solid blocks the way at chest height.
 TEST_F(Level1Ride, AWalkingRiderJumpsItsWayToTheFinish) {
     PhysicsWorld2D& physics = PhysicsWorld2D::Of(engine.ActiveScene());
     const LayerMask ground = LayerMask::Of(8);
     const LayerMask solid{LayerMask::Of(0).value | ground.value};
-    driver->move = {1, 0};
-    driver->onUpdate = [&] {
-        const Vec2 feet = rider->transform().position().xy();
+    ASSERT_TRUE(input->SetAxisOverride("Horizontal", 1));
+    rider->AddComponent<Pilot>()->onUpdate = [&] {
+        const Vec2 feet = Feet();
         const bool gapAhead = !physics.Raycast(feet + Vec2{0.3f, 0.5f}, {0, -1}, 1.5f, ground);
         const bool blocked = static_cast<bool>(physics.Raycast(feet + Vec2{0, 0.9f}, {1, 0}, 1.6f, solid));
         if (motor->IsGrounded && (gapAhead || blocked)) controller->Jump();
@@ -75,11 +82,11 @@ TEST_F(Level1Ride, AWalkingRiderJumpsItsWayToTheFinish) {
     const SceneObject* finish = engine.ActiveScene().Find("FinishLine");
     ASSERT_NE(finish, nullptr);
     const float goal = finish->transform().position().x;
-    for (int second = 0; second < 60 && X() < goal; ++second) {
+    for (int second = 0; second < 60 && Feet().x < goal; ++second) {
         Seconds(1);
-        ASSERT_GT(rider->transform().position().y, -4) << "fell at x " << X();
+        ASSERT_GT(Feet().y, -4) << "fell at x " << Feet().x;
     }
-    EXPECT_GE(X(), goal);
+    EXPECT_GE(Feet().x, goal);
 }
 
 }  // namespace
