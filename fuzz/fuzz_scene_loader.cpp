@@ -49,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ObjectTree tree;
     bool ok = library.ParseSceneTree(doc, file, tree, problems);
     ok = TreeCheck::Run(tree, library, engine, problems) && ok;
-    for (const ContentProblem& p : problems.All()) (void)p.ToString();
+    // Problems are reported one a line, whatever the file holds.
+    for (const ContentProblem& p : problems.All())
+        if (p.ToString().find('\n') != std::string::npos) std::abort();
     if (!ok) return 0;
 
     Scene& scene = engine.CreateScene("Fuzz", -1);

@@ -172,6 +172,18 @@ TEST_F(Validator, DuplicateKeysAndDeepNestingAreProblemsNotSurprises) {
     EXPECT_NE(all.find("nested deeper than 64 levels"), std::string::npos) << all;
 }
 
+TEST_F(Validator, AProblemIsOneLineWhateverTheFileHolds) {
+    WriteSound();
+    content.Write("scenes/Level1.json", R"({"objects": [{"name": "A\nB", "tag": "x\ty", "bad\nkey": 1}]})");
+    library.Open(content.dir);
+    ContentProblems problems;
+    library.ValidateAll(problems);
+    ASSERT_EQ(problems.Count(), 2u) << problems.Summary();
+    for (const ContentProblem& p : problems.All()) EXPECT_EQ(p.ToString().find('\n'), std::string::npos);
+    EXPECT_NE(problems.All()[0].ToString().find("A\\nB: bad\\nkey: unknown key"), std::string::npos)
+        << problems.All()[0].ToString();
+}
+
 TEST_F(Validator, AMissingContentDirectoryIsOneProblemNamingIt) {
     EXPECT_FALSE(library.Open(content.dir / "absent"));
     ASSERT_EQ(library.problems().Count(), 1u);
