@@ -355,6 +355,11 @@ private:
                 fmt::format("the hierarchy is deeper than {} levels", ObjectTreeParser::kMaxHierarchyDepth));
             return -1;
         }
+        if (tree_.objects.size() + source->objects.size() > ObjectTreeParser::kMaxObjects) {
+            Problem(label, "template",
+                    fmt::format("the file makes more than {} objects", ObjectTreeParser::kMaxObjects));
+            return -1;
+        }
         const std::string scope = e.id.empty() ? fmt::format("#{}", ++anonymous_) : e.id;
         auto prefixed = [&](const std::string& s) { return s.empty() ? scope : scope + "/" + s; };
         const int base = static_cast<int>(tree_.objects.size());

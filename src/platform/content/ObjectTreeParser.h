@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@
 class ObjectTreeParser {
 public:
     static constexpr int kMaxHierarchyDepth = 100;
+    // Templates nested in templates multiply; a tree larger than this is refused.
+    static constexpr std::size_t kMaxObjects = 100000;
 
     // Finds a template's tree by name; when there is none (unknown, broken, or it would contain
     // itself) returns null and says why.

@@ -184,6 +184,26 @@ TEST_F(Validator, AProblemIsOneLineWhateverTheFileHolds) {
         << problems.All()[0].ToString();
 }
 
+TEST_F(Validator, TemplatesThatMultiplyPastTheLimitAreRefused) {
+    WriteSound();
+    // Ten copies a level, five levels deep: 10^5 arrows from a few lines.
+    std::string tens;
+    for (int i = 0; i < 10; ++i) tens += std::string(i ? "," : "") + R"({"template": "T%"})";
+    for (int level = 1; level <= 5; ++level) {
+        std::string children = tens;
+        for (std::size_t at; (at = children.find('%')) != std::string::npos;)
+            children.replace(at, 1, std::to_string(level - 1));
+        content.Write("templates/T" + std::to_string(level) + ".json",
+                      R"({"objects": [{"name": "L", "children": [)" + children + "]}]}");
+    }
+    content.Write("templates/T0.json", R"({"objects": [{"name": "Leaf"}]})");
+    content.Write("scenes/Level1.json", R"({"objects": [{"template": "T5"}, {"template": "T5"}]})");
+    library.Open(content.dir);
+    ContentProblems problems;
+    EXPECT_FALSE(library.ValidateAll(problems));
+    EXPECT_NE(problems.Summary().find("more than 100000 objects"), std::string::npos) << problems.Summary();
+}
+
 TEST_F(Validator, AMissingContentDirectoryIsOneProblemNamingIt) {
     EXPECT_FALSE(library.Open(content.dir / "absent"));
     ASSERT_EQ(library.problems().Count(), 1u);
