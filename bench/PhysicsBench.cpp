@@ -3,7 +3,6 @@
 // 1000 times through the engine (FixedUpdate, transform sync, contact delivery, Box2D step) and as a
 // raw Box2D world built identically, in the same run.
 #include "Bench.h"
-
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/physics/BodyMass.h"
@@ -117,7 +116,9 @@ struct RawWorld {
         return w.CreateBody(&def);
     }
     static void AddBox(b2Body* b, Vec2 size) {
-        const b2Vec2 corners[4] = {{-size.x / 2, -size.y / 2}, {size.x / 2, -size.y / 2}, {size.x / 2, size.y / 2},
+        const b2Vec2 corners[4] = {{-size.x / 2, -size.y / 2},
+                                   {size.x / 2, -size.y / 2},
+                                   {size.x / 2, size.y / 2},
                                    {-size.x / 2, size.y / 2}};
         b2PolygonShape poly;
         poly.Set(corners, 4);
@@ -196,14 +197,15 @@ SUNDOWN_BENCH(physics) {
             const b2Vec2& b = w->boxes[i]->GetPosition();
             divergence = std::max(divergence, std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)));
         }
-        awakeAtEnd = static_cast<int>(std::count_if(e->boxes.begin(), e->boxes.end(),
-                                                     [](Rigidbody2D* b) { return b->IsAwake(); }));
+        awakeAtEnd = static_cast<int>(
+            std::count_if(e->boxes.begin(), e->boxes.end(), [](Rigidbody2D* b) { return b->IsAwake(); }));
         DoNotOptimize(e->rider->touches);
         delete e;
         delete w;
     }
     if (divergence > 1e-3f)
-        std::fprintf(stderr, "physics: the engine and raw worlds diverged by %g m; the ratio compares unlike runs\n",
+        std::fprintf(stderr,
+                     "physics: the engine and raw worlds diverged by %g m; the ratio compares unlike runs\n",
                      static_cast<double>(divergence));
     Report("physics_overhead_ratio", engineBest / rawBest, "x");
     Report("physics_engine_step_us", engineBest / kSteps / 1000.0, "us");

@@ -9,10 +9,11 @@ SUNDOWN_REGISTER_COMPONENT(BoxCollider2D);
 
 void BoxCollider2D::SetSize(Vec2 size) {
     if (!(size.x > 0 && size.y > 0) || !Mathf::IsFinite(size)) {
-        Log::Error(fmt::format("BoxCollider2D size ({}, {}) must be positive and finite on both axes; keeping "
-                               "({}, {}).",
-                               size.x, size.y, size_.x, size_.y),
-                   &gameObject());
+        Log::Error(
+            fmt::format("BoxCollider2D size ({}, {}) must be positive and finite on both axes; keeping "
+                        "({}, {}).",
+                        size.x, size.y, size_.x, size_.y),
+            &gameObject());
         return;
     }
     size_ = size;
@@ -25,7 +26,8 @@ bool BoxCollider2D::BuildShapes(ShapeList& out, std::string& error) const {
         return false;
     }
     const Vec2 h = size_ * 0.5f, o = offset();
-    const Vec2 corners[4] = {{o.x - h.x, o.y - h.y}, {o.x + h.x, o.y - h.y}, {o.x + h.x, o.y + h.y}, {o.x - h.x, o.y + h.y}};
+    const Vec2 corners[4] = {
+        {o.x - h.x, o.y - h.y}, {o.x + h.x, o.y - h.y}, {o.x + h.x, o.y + h.y}, {o.x - h.x, o.y + h.y}};
     return out.AddPolygon(corners, error);
 }
 

@@ -9,7 +9,8 @@ SUNDOWN_REGISTER_COMPONENT(CircleCollider2D);
 
 void CircleCollider2D::SetRadius(float radius) {
     if (!(radius > 0) || !std::isfinite(radius)) {
-        Log::Error(fmt::format("CircleCollider2D radius {} must be positive and finite; keeping {}.", radius, radius_),
+        Log::Error(fmt::format("CircleCollider2D radius {} must be positive and finite; keeping {}.", radius,
+                               radius_),
                    &gameObject());
         return;
     }

@@ -33,8 +33,8 @@ void Collider2D::SetTrigger(bool on) {
 
 void Collider2D::SetOffset(Vec2 offset) {
     if (!Mathf::IsFinite(offset)) {
-        Log::Error(fmt::format("{} offset ({}, {}) is not finite; keeping ({}, {}).", TypeName(), offset.x, offset.y,
-                               offset_.x, offset_.y),
+        Log::Error(fmt::format("{} offset ({}, {}) is not finite; keeping ({}, {}).", TypeName(), offset.x,
+                               offset.y, offset_.x, offset_.y),
                    &gameObject());
         return;
     }
@@ -47,8 +47,8 @@ float Collider2D::bounciness() const { return sharedMaterial_ ? sharedMaterial_-
 
 void Collider2D::SetFriction(float friction) {
     if (!(friction >= 0) || !std::isfinite(friction)) {
-        Log::Error(fmt::format("{} friction {} must be finite and not negative; keeping {}.", TypeName(), friction,
-                               friction_),
+        Log::Error(fmt::format("{} friction {} must be finite and not negative; keeping {}.", TypeName(),
+                               friction, friction_),
                    &gameObject());
         return;
     }

@@ -71,15 +71,15 @@ private:
     const PhysicsMaterial2D* sharedMaterial_ = nullptr;
 
     PhysicsWorld2D* world_ = nullptr;
-    Rigidbody2D* body_ = nullptr;          // owning Rigidbody2D, or null when static
-    b2Body* staticBody_ = nullptr;         // own static Box2D body when there is no Rigidbody2D
+    Rigidbody2D* body_ = nullptr;   // owning Rigidbody2D, or null when static
+    b2Body* staticBody_ = nullptr;  // own static Box2D body when there is no Rigidbody2D
     std::vector<b2Fixture*> fixtures_;
-    std::uint32_t id_ = 0;                 // order of first switching on: stable query order
-    std::uint32_t syncedVersion_ = 0;      // transform version the shapes last agreed with
-    ShapeMap shapeMap_{};                   // local space -> body frame the shapes were made with
-    int layer_ = -1;                       // layer the fixtures were filtered with
-    int slot_ = -1;                        // index in the world's collider list
-    bool pending_ = false;                 // waiting to be built at the next flush
-    bool refused_ = false;                 // switched on, but its shape was refused
-    bool badShapeReported_ = false;        // report a bad shape once, not on every retry
+    std::uint32_t id_ = 0;             // order of first switching on: stable query order
+    std::uint32_t syncedVersion_ = 0;  // transform version the shapes last agreed with
+    ShapeMap shapeMap_{};              // local space -> body frame the shapes were made with
+    int layer_ = -1;                   // layer the fixtures were filtered with
+    int slot_ = -1;                    // index in the world's collider list
+    bool pending_ = false;             // waiting to be built at the next flush
+    bool refused_ = false;             // switched on, but its shape was refused
+    bool badShapeReported_ = false;    // report a bad shape once, not on every retry
 };

@@ -11,10 +11,10 @@ class Transform;
 class SceneObject;
 
 struct ContactPoint2D {
-    Vec2 point{};            // world position
-    Vec2 normal{};           // unit, pointing from the other collider towards the receiver's
-    float separation = 0;    // negative when penetrating
-    float normalImpulse = 0; // impulse the solver applied at this point in the last step
+    Vec2 point{};             // world position
+    Vec2 normal{};            // unit, pointing from the other collider towards the receiver's
+    float separation = 0;     // negative when penetrating
+    float normalImpulse = 0;  // impulse the solver applied at this point in the last step
     float tangentImpulse = 0;
 };
 

@@ -56,7 +56,8 @@ void HingeJoint2D::Rebuild() {
 
 void HingeJoint2D::SetConnectedBody(Rigidbody2D* body) {
     if (body && &body->gameObject() == &gameObject()) {
-        Log::Error("HingeJoint2D cannot connect its body to itself; set another body or none.", &gameObject());
+        Log::Error("HingeJoint2D cannot connect its body to itself; set another body or none.",
+                   &gameObject());
         return;
     }
     connectedBody_ = body;
@@ -65,7 +66,8 @@ void HingeJoint2D::SetConnectedBody(Rigidbody2D* body) {
 
 void HingeJoint2D::SetAnchor(Vec2 local) {
     if (!Mathf::IsFinite(local)) {
-        Log::Error(fmt::format("HingeJoint2D anchor ({}, {}) is not finite; ignored.", local.x, local.y), &gameObject());
+        Log::Error(fmt::format("HingeJoint2D anchor ({}, {}) is not finite; ignored.", local.x, local.y),
+                   &gameObject());
         return;
     }
     anchor_ = local;
@@ -95,8 +97,8 @@ void HingeJoint2D::SetUseLimits(bool on) {
 
 void HingeJoint2D::SetLimits(JointAngleLimits2D limits) {
     if (!std::isfinite(limits.min) || !std::isfinite(limits.max) || limits.min > limits.max) {
-        Log::Error(fmt::format("HingeJoint2D limits [{}, {}] need finite values with min <= max; ignored.", limits.min,
-                               limits.max),
+        Log::Error(fmt::format("HingeJoint2D limits [{}, {}] need finite values with min <= max; ignored.",
+                               limits.min, limits.max),
                    &gameObject());
         return;
     }

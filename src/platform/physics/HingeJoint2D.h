@@ -70,7 +70,7 @@ private:
     bool enableCollision_ = false;
 
     PhysicsWorld2D* world_ = nullptr;
-    Rigidbody2D* ownBody_ = nullptr;     // bodies the Box2D joint was made between
+    Rigidbody2D* ownBody_ = nullptr;  // bodies the Box2D joint was made between
     Rigidbody2D* otherBody_ = nullptr;
     b2Joint* joint_ = nullptr;
     bool pending_ = false;

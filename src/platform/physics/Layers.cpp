@@ -47,8 +47,8 @@ bool Layers::SetName(int layer, std::string_view name) {
     if (!name.empty()) {
         for (int i = 0; i < kCount; ++i) {
             if (i != layer && t.names[i] == name) {
-                Log::Errorf("Layer name \"{}\" is already used by layer {}; give layer {} another name.", name, i,
-                            layer);
+                Log::Errorf("Layer name \"{}\" is already used by layer {}; give layer {} another name.",
+                            name, i, layer);
                 return false;
             }
         }

@@ -34,7 +34,7 @@ public:
     // Collision matrix; symmetric. Out-of-range layers never collide.
     static bool Collide(int a, int b);
     static void SetCollide(int a, int b, bool collide);
-    static LayerMask CollisionMask(int layer);  // the layers `layer` collides with
+    static LayerMask CollisionMask(int layer);                // the layers `layer` collides with
     static void SetCollisionMask(int layer, LayerMask mask);  // also updates the other layers' rows
     // Bumped on every matrix change, so worlds re-filter their existing contacts.
     static std::uint32_t MatrixVersion();

@@ -33,8 +33,8 @@ Vec2 Physics2D::gravity() { return Current().gravity; }
 
 void Physics2D::SetGravity(Vec2 g) {
     if (!Mathf::IsFinite(g)) {
-        Log::Errorf("Physics2D gravity ({}, {}) is not finite; keeping ({}, {}).", g.x, g.y, Current().gravity.x,
-                    Current().gravity.y);
+        Log::Errorf("Physics2D gravity ({}, {}) is not finite; keeping ({}, {}).", g.x, g.y,
+                    Current().gravity.x, Current().gravity.y);
         return;
     }
     Current().gravity = g;
@@ -48,8 +48,8 @@ int Physics2D::positionIterations() { return Current().positionIterations; }
 
 void Physics2D::SetIterations(int velocity, int position) {
     if (velocity < 1 || position < 1) {
-        Log::Errorf("Physics2D iterations ({}, {}) must both be at least 1; keeping ({}, {}).", velocity, position,
-                    Current().velocityIterations, Current().positionIterations);
+        Log::Errorf("Physics2D iterations ({}, {}) must both be at least 1; keeping ({}, {}).", velocity,
+                    position, Current().velocityIterations, Current().positionIterations);
         return;
     }
     Current().velocityIterations = velocity;
@@ -66,7 +66,8 @@ void Physics2D::ResetSettings() {
     if (!(before == Current().gravity)) SetGravity(Current().gravity);
 }
 
-RaycastHit2D Physics2D::BoxCast(Vec2 origin, Vec2 size, float angle, Vec2 direction, float distance, LayerMask mask) {
+RaycastHit2D Physics2D::BoxCast(Vec2 origin, Vec2 size, float angle, Vec2 direction, float distance,
+                                LayerMask mask) {
     PhysicsWorld2D* w = ActiveWorld();
     return w ? w->BoxCast(origin, size, angle, direction, distance, mask) : RaycastHit2D{};
 }

@@ -22,11 +22,11 @@ public:
 
     // World settings; gravity applies to every world at once, the rest from the next step.
     static Vec2 gravity();
-    static void SetGravity(Vec2 g);            // default (0, -9.81)
-    static int velocityIterations();           // default 8
-    static int positionIterations();           // default 3
+    static void SetGravity(Vec2 g);   // default (0, -9.81)
+    static int velocityIterations();  // default 8
+    static int positionIterations();  // default 3
     static void SetIterations(int velocity, int position);
-    static bool queriesHitTriggers();          // default true
+    static bool queriesHitTriggers();  // default true
     static void SetQueriesHitTriggers(bool on);
     // Settings, layer names and the collision matrix back to their defaults.
     static void ResetSettings();

@@ -124,7 +124,9 @@ struct Nearest {
 
 // --- Box2D callbacks --------------------------------------------------------------------------------
 
-class PhysicsWorld2D::Callbacks : public b2ContactListener, public b2ContactFilter, public b2DestructionListener {
+class PhysicsWorld2D::Callbacks : public b2ContactListener,
+                                  public b2ContactFilter,
+                                  public b2DestructionListener {
 public:
     explicit Callbacks(PhysicsWorld2D& w) : w_(w) {}
     void BeginContact(b2Contact* c) override { w_.OnBegin(c); }
@@ -178,7 +180,9 @@ PhysicsWorld2D::~PhysicsWorld2D() {
         RemoveBody(*rb);
         rb->world_ = nullptr;
     }
-    auto elsewhere = [this](Component& c) { return c.isActiveAndEnabled() && &c.gameObject().scene() != scene_; };
+    auto elsewhere = [this](Component& c) {
+        return c.isActiveAndEnabled() && &c.gameObject().scene() != scene_;
+    };
     for (Rigidbody2D* rb : bodies)
         if (elsewhere(*rb)) rb->OnEnable();
     for (Collider2D* c : colliders)
@@ -230,7 +234,8 @@ void PhysicsWorld2D::AddBody(Rigidbody2D& rb) {
         rb.gravityScale_ = 1;
     }
     if (!(rb.linearDrag_ >= 0) || !std::isfinite(rb.linearDrag_)) {
-        Log::Error(fmt::format("Rigidbody2D drag {} must be finite and not negative; using 0.", rb.linearDrag_), &o);
+        Log::Error(
+            fmt::format("Rigidbody2D drag {} must be finite and not negative; using 0.", rb.linearDrag_), &o);
         rb.linearDrag_ = 0;
     }
     if (!(rb.angularDrag_ >= 0) || !std::isfinite(rb.angularDrag_)) {
@@ -271,7 +276,8 @@ void PhysicsWorld2D::AddBody(Rigidbody2D& rb) {
     o.GetComponentsInChildren<Collider2D>(scratchColliders_);
     std::vector<Collider2D*> adopt;
     for (Collider2D* c : scratchColliders_)
-        if (c->world_ == this && c->IsInWorld() && c->body_ != &rb && FindOwner(*c) == &rb) adopt.push_back(c);
+        if (c->world_ == this && c->IsInWorld() && c->body_ != &rb && FindOwner(*c) == &rb)
+            adopt.push_back(c);
     for (Collider2D* c : adopt) RemoveCollider(*c, true);
     jointsWaiting_ = true;
 }
@@ -392,7 +398,8 @@ bool PhysicsWorld2D::MakeShapes(Collider2D& c, ShapeList& out) {
     }
     if (!c.badShapeReported_) {
         c.badShapeReported_ = true;
-        Log::Error(fmt::format("{} left out of the physics world: {}.", c.TypeName(), error), &c.gameObject());
+        Log::Error(fmt::format("{} left out of the physics world: {}.", c.TypeName(), error),
+                   &c.gameObject());
     }
     return false;
 }
@@ -403,8 +410,9 @@ void PhysicsWorld2D::BuildCollider(Collider2D& c) {
     const Transform& t = c.transform();
     const Pose frame = owner ? PoseOf(owner->transform()) : PoseOf(t);
     if (!frame.Finite()) {
-        Log::Error(fmt::format("{} left out of the physics world: its transform is not finite.", c.TypeName()),
-                   &c.gameObject());
+        Log::Error(
+            fmt::format("{} left out of the physics world: its transform is not finite.", c.TypeName()),
+            &c.gameObject());
         c.refused_ = true;
         refused_.push_back(&c);
         return;
@@ -452,7 +460,8 @@ void PhysicsWorld2D::BuildCollider(Collider2D& c) {
             case ShapeList::Kind::Chain: {
                 b2ChainShape chain;
                 // Ghost vertices continue the end segments straight, so the ends are smooth too.
-                chain.CreateChain(v, s.count, v[0] + (v[0] - v[1]), v[s.count - 1] + (v[s.count - 1] - v[s.count - 2]));
+                chain.CreateChain(v, s.count, v[0] + (v[0] - v[1]),
+                                  v[s.count - 1] + (v[s.count - 1] - v[s.count - 2]));
                 fd.shape = &chain;
                 c.fixtures_.push_back(body->CreateFixture(&fd));
                 break;
@@ -635,12 +644,16 @@ bool PhysicsWorld2D::BuildJoint(HingeJoint2D& j) {
     Vec2 connectedWorld;
     if (j.autoConfigureConnectedAnchor_) {
         connectedWorld = anchorWorld;
-        j.connectedAnchor_ = other ? other->transform().InverseTransformPoint(Vec3(anchorWorld)).xy() : anchorWorld;
+        j.connectedAnchor_ =
+            other ? other->transform().InverseTransformPoint(Vec3(anchorWorld)).xy() : anchorWorld;
     } else {
-        connectedWorld = other ? other->transform().TransformPoint(Vec3(j.connectedAnchor_)).xy() : j.connectedAnchor_;
+        connectedWorld =
+            other ? other->transform().TransformPoint(Vec3(j.connectedAnchor_)).xy() : j.connectedAnchor_;
     }
-    if (!ownPose.Finite() || !otherPose.Finite() || !Mathf::IsFinite(anchorWorld) || !Mathf::IsFinite(connectedWorld)) {
-        Log::Error("HingeJoint2D anchors or body transforms are not finite; the joint stays off.", &j.gameObject());
+    if (!ownPose.Finite() || !otherPose.Finite() || !Mathf::IsFinite(anchorWorld) ||
+        !Mathf::IsFinite(connectedWorld)) {
+        Log::Error("HingeJoint2D anchors or body transforms are not finite; the joint stays off.",
+                   &j.gameObject());
         return true;
     }
     const bool limitsValid =
@@ -695,7 +708,8 @@ void PhysicsWorld2D::RemoveJoint(HingeJoint2D& j) {
 // The hot loops below reach transforms through gameObject(), which inlines.
 void PhysicsWorld2D::SyncIn() {
     for (Rigidbody2D* rb : bodies_)
-        if (rb->simulated_ && rb->gameObject().transform().version() != rb->syncedVersion_) SyncBodyFromTransform(*rb);
+        if (rb->simulated_ && rb->gameObject().transform().version() != rb->syncedVersion_)
+            SyncBodyFromTransform(*rb);
     if (!pendingForces_.empty()) {
         for (Rigidbody2D* rb : pendingForces_) {
             rb->forceQueued_ = false;
@@ -723,7 +737,8 @@ void PhysicsWorld2D::SyncOut() {
         if (!rb->simulated_ || rb->bodyType_ == RigidbodyType2D::Static) continue;
         const b2Vec2& p = rb->body_->GetPosition();
         const float a = rb->body_->GetAngle();
-        if (p.x == rb->writtenPosition_.x && p.y == rb->writtenPosition_.y && a == rb->writtenAngle_) continue;
+        if (p.x == rb->writtenPosition_.x && p.y == rb->writtenPosition_.y && a == rb->writtenAngle_)
+            continue;
         Transform& t = rb->gameObject().transform();
         t.SetPositionAndRotation({p.x, p.y, t.position().z}, a * kRad2Deg);
         rb->writtenPosition_ = {p.x, p.y};
@@ -924,7 +939,8 @@ void PhysicsWorld2D::Deliver() {
     delivering_.clear();
     for (std::uint32_t i = 0; i < pairs_.size(); ++i) {
         const Pair& p = pairs_[i];
-        if (!p.used || p.trigger || p.touching == 0 || p.beganStep == stepIndex_ || !p.entered[0] || !p.entered[1])
+        if (!p.used || p.trigger || p.touching == 0 || p.beganStep == stepIndex_ || !p.entered[0] ||
+            !p.entered[1])
             continue;
         // Sleeping pairs are not updated by Box2D, so they report nothing either.
         if (!p.bodyA->IsAwake() && !p.bodyB->IsAwake()) continue;
@@ -969,14 +985,15 @@ void PhysicsWorld2D::Notify(std::uint32_t index, int side, Kind kind) {
         if (kind == Kind::Stay) return;
         hook = kind == Kind::Enter ? kHookTriggerEnter2D : kHookTriggerExit2D;
     } else {
-        hook = kind == Kind::Enter ? kHookCollisionEnter2D
+        hook = kind == Kind::Enter  ? kHookCollisionEnter2D
                : kind == Kind::Stay ? kHookCollisionStay2D
                                     : kHookCollisionExit2D;
     }
     SceneObject* objects[2] = {&own->gameObject(), own->body_ ? &own->body_->gameObject() : nullptr};
     if (objects[1] == objects[0]) objects[1] = nullptr;
     // Most contacts have no listener for most hooks: find out before building anything.
-    if (!(objects[0]->componentHooks() & hook) && !(objects[1] && (objects[1]->componentHooks() & hook))) return;
+    if (!(objects[0]->componentHooks() & hook) && !(objects[1] && (objects[1]->componentHooks() & hook)))
+        return;
     std::optional<Collision2D> collision;
     for (SceneObject* o : objects) {
         if (!o) continue;
@@ -1027,7 +1044,8 @@ void PhysicsWorld2D::FillCollision(const Pair& p, int side, bool withPoints, Col
         const b2Vec2 n = ColliderOf(c->GetFixtureA()) == own ? -wm.normal : wm.normal;
         for (int i = 0; i < m->pointCount && out.contactCount < Collision2D::kMaxContacts; ++i)
             out.contactPoints[static_cast<std::size_t>(out.contactCount++)] = {
-                V2(wm.points[i]), V2(n), wm.separations[i], m->points[i].normalImpulse, m->points[i].tangentImpulse};
+                V2(wm.points[i]), V2(n), wm.separations[i], m->points[i].normalImpulse,
+                m->points[i].tangentImpulse};
     }
 }
 
@@ -1035,8 +1053,8 @@ void PhysicsWorld2D::FillCollision(const Pair& p, int side, bool withPoints, Col
 
 RaycastHit2D PhysicsWorld2D::BoxCast(Vec2 origin, Vec2 size, float angle, Vec2 direction, float distance,
                                      LayerMask mask) {
-    if (!Mathf::IsFinite(origin) || !Mathf::IsFinite(size) || !std::isfinite(angle) || !Mathf::IsFinite(direction) ||
-        std::isnan(distance)) {
+    if (!Mathf::IsFinite(origin) || !Mathf::IsFinite(size) || !std::isfinite(angle) ||
+        !Mathf::IsFinite(direction) || std::isnan(distance)) {
         Log::Error("BoxCast with a non-finite origin, size, angle, direction or distance; no hit.");
         return {};
     }
@@ -1085,7 +1103,16 @@ RaycastHit2D PhysicsWorld2D::BoxCast(Vec2 origin, Vec2 size, float angle, Vec2 d
         if (!b2ShapeCast(&out, &in)) return true;
         Vec2 normal = V2(out.normal).Normalized();
         if (Vec2::Dot(normal, dir) > 0) normal = -normal;  // facing the caster
-        nearest.Offer(ColliderOf(f), out.lambda * distance, V2(out.point), normal, out.lambda);
+        // Box2D stops the sweep at a small gap for shapes without real rounding (its polygon skin);
+        // close it, so the distance is where the surfaces meet.
+        const b2Shape* shape = f->GetShape();
+        const float real = shape->GetType() == b2Shape::e_circle ? shape->m_radius : 0.0f;
+        const float skin = std::max(shape->m_radius, b2_polygonRadius) + b2_polygonRadius;
+        const float gap = std::max(b2_polygonRadius, skin - b2_polygonRadius) - real;
+        const float along = gap / std::max(0.5f, -Vec2::Dot(normal, dir));
+        const float d = out.lambda * distance + along;
+        if (d > distance) return true;
+        nearest.Offer(ColliderOf(f), d, V2(out.point) - normal * gap, normal, d / distance);
         return true;
     });
     return nearest.hit;
@@ -1126,7 +1153,8 @@ RaycastHit2D PhysicsWorld2D::Raycast(Vec2 origin, Vec2 direction, float distance
         LayerMask mask;
         bool triggers;
         float length;
-        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
+                            float fraction) override {
             if (!Accepts(f, mask, triggers)) return -1;
             nearest->Offer(ColliderOf(f), fraction * length, V2(point), V2(normal), fraction);
             return fraction;
@@ -1140,11 +1168,13 @@ RaycastHit2D PhysicsWorld2D::Raycast(Vec2 origin, Vec2 direction, float distance
     return nearest.hit;
 }
 
-int PhysicsWorld2D::OverlapCircle(Vec2 point, float radius, LayerMask mask, std::vector<Collider2D*>& results) {
+int PhysicsWorld2D::OverlapCircle(Vec2 point, float radius, LayerMask mask,
+                                  std::vector<Collider2D*>& results) {
     results.clear();
     if (!Mathf::IsFinite(point) || !(radius > 0) || !std::isfinite(radius)) {
-        Log::Errorf("OverlapCircle needs a finite point and a positive finite radius (got {}); nothing found.",
-                    radius);
+        Log::Errorf(
+            "OverlapCircle needs a finite point and a positive finite radius (got {}); nothing found.",
+            radius);
         return 0;
     }
     FlushPending();
@@ -1207,8 +1237,8 @@ void PhysicsWorld2D::DebugDraw(PhysicsDebugDraw& out) {
                 case b2Shape::e_polygon: {
                     const auto* poly = static_cast<const b2PolygonShape*>(shape);
                     for (int i = 0; i < poly->m_count; ++i)
-                        line(b2Mul(xf, poly->m_vertices[i]), b2Mul(xf, poly->m_vertices[(i + 1) % poly->m_count]),
-                             color);
+                        line(b2Mul(xf, poly->m_vertices[i]),
+                             b2Mul(xf, poly->m_vertices[(i + 1) % poly->m_count]), color);
                     break;
                 }
                 case b2Shape::e_circle: {

@@ -23,7 +23,6 @@ class b2Fixture;
 class b2World;
 class ShapeList;
 class Collider2D;
-class Component;
 class HingeJoint2D;
 class Rigidbody2D;
 struct Collision2D;
@@ -45,7 +44,8 @@ public:
     // Queries; see Physics2D for their meaning.
     RaycastHit2D BoxCast(Vec2 origin, Vec2 size, float angle, Vec2 direction, float distance,
                          LayerMask mask = Layers::kDefaultRaycastLayers);
-    RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance, LayerMask mask = Layers::kDefaultRaycastLayers);
+    RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance,
+                         LayerMask mask = Layers::kDefaultRaycastLayers);
     int OverlapCircle(Vec2 point, float radius, LayerMask mask, std::vector<Collider2D*>& results);
     Collider2D* OverlapPoint(Vec2 point, LayerMask mask = Layers::kDefaultRaycastLayers);
 
@@ -73,15 +73,15 @@ private:
         const b2Body* bodyB = nullptr;
         b2Contact* contacts[kTracked] = {};  // some touching Box2D contacts, for contact points
         int tracked = 0;
-        int touching = 0;                    // touching Box2D contacts between the two
-        int settled = 0;                     // `touching` as the last step left it
-        Vec2 relativeVelocity{};             // b's body velocity minus a's, at first touch
+        int touching = 0;         // touching Box2D contacts between the two
+        int settled = 0;          // `touching` as the last step left it
+        Vec2 relativeVelocity{};  // b's body velocity minus a's, at first touch
         std::uint64_t beganStep = 0;
         std::uint32_t generation = 0;
         bool used = false;
         bool trigger = false;
-        bool entered[2] = {false, false};    // enter delivered to side a / side b
-        bool queued = false;                 // waiting in changed_
+        bool entered[2] = {false, false};  // enter delivered to side a / side b
+        bool queued = false;               // waiting in changed_
     };
     struct PairRef {
         std::uint32_t index;

@@ -8,10 +8,10 @@ class Transform;
 
 struct RaycastHit2D {
     Collider2D* collider = nullptr;
-    Vec2 point{};       // world point of first contact (the cast origin for a start inside)
-    Vec2 normal{};      // surface normal there; minus the direction for a start inside
-    float distance = 0; // along the cast direction; 0 for a start inside
-    float fraction = 0; // distance / cast distance
+    Vec2 point{};        // world point of first contact (the cast origin for a start inside)
+    Vec2 normal{};       // surface normal there; minus the direction for a start inside
+    float distance = 0;  // along the cast direction; 0 for a start inside
+    float fraction = 0;  // distance / cast distance
 
     explicit operator bool() const { return collider != nullptr; }
     Rigidbody2D* rigidbody() const;  // the hit collider's body, if any

@@ -45,7 +45,9 @@ void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
     if (world_ && body_) world_->ApplyBodySettings(*this);
 }
 
-void Rigidbody2D::SetKinematic(bool on) { SetBodyType(on ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic); }
+void Rigidbody2D::SetKinematic(bool on) {
+    SetBodyType(on ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic);
+}
 
 void Rigidbody2D::SetSimulated(bool on) {
     if (simulated_ == on) return;
@@ -71,7 +73,8 @@ void Rigidbody2D::SetGravityScale(float scale) {
 
 void Rigidbody2D::SetDrag(float drag) {
     if (!(drag >= 0) || !std::isfinite(drag)) {
-        Log::Error(fmt::format("Rigidbody2D drag {} must be finite and not negative; keeping {}.", drag, linearDrag_),
+        Log::Error(fmt::format("Rigidbody2D drag {} must be finite and not negative; keeping {}.", drag,
+                               linearDrag_),
                    &gameObject());
         return;
     }
@@ -81,8 +84,8 @@ void Rigidbody2D::SetDrag(float drag) {
 
 void Rigidbody2D::SetAngularDrag(float drag) {
     if (!(drag >= 0) || !std::isfinite(drag)) {
-        Log::Error(fmt::format("Rigidbody2D angular drag {} must be finite and not negative; keeping {}.", drag,
-                               angularDrag_),
+        Log::Error(fmt::format("Rigidbody2D angular drag {} must be finite and not negative; keeping {}.",
+                               drag, angularDrag_),
                    &gameObject());
         return;
     }

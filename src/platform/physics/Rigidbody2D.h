@@ -56,7 +56,7 @@ public:
     void SetFreezeRotation(bool on);
 
     Vec2 velocity() const;
-    void SetVelocity(Vec2 v);  // wakes the body
+    void SetVelocity(Vec2 v);       // wakes the body
     float angularVelocity() const;  // degrees per second
     void SetAngularVelocity(float degreesPerSecond);
 
@@ -112,5 +112,4 @@ private:
     float writtenAngle_ = 0;             // radians
     int slot_ = -1;                      // index in the world's body list
     bool forceQueued_ = false;
-    bool massDirty_ = false;
 };

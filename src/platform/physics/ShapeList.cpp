@@ -128,6 +128,7 @@ bool ShapeList::AddChain(std::span<const Vec2> local, std::string& error) {
 bool ShapeList::SameLayout(const ShapeList& other) const {
     if (shapes_.size() != other.shapes_.size()) return false;
     for (std::size_t i = 0; i < shapes_.size(); ++i)
-        if (shapes_[i].kind != other.shapes_[i].kind || shapes_[i].count != other.shapes_[i].count) return false;
+        if (shapes_[i].kind != other.shapes_[i].kind || shapes_[i].count != other.shapes_[i].count)
+            return false;
     return true;
 }

@@ -16,7 +16,7 @@ public:
     enum class Kind { Polygon, Circle, Chain };
     struct Shape {
         Kind kind;
-        int first;   // into points()
+        int first;  // into points()
         int count;
         float radius;  // circles
     };

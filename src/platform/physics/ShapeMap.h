@@ -13,6 +13,8 @@ struct ShapeMap {
     bool NearlyEquals(const ShapeMap& o) const { return Near(ex, o.ex) && Near(ey, o.ey) && Near(t, o.t); }
 
 private:
-    static bool Near(float a, float b) { return Mathf::Abs(a - b) <= 1e-5f * std::max({1.0f, Mathf::Abs(a), Mathf::Abs(b)}); }
+    static bool Near(float a, float b) {
+        return Mathf::Abs(a - b) <= 1e-5f * std::max({1.0f, Mathf::Abs(a), Mathf::Abs(b)});
+    }
     static bool Near(Vec2 a, Vec2 b) { return Near(a.x, b.x) && Near(a.y, b.y); }
 };

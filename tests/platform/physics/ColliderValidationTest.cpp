@@ -1,5 +1,4 @@
 #include "PhysicsFixture.h"
-
 #include "platform/Log.h"
 
 #include <functional>
@@ -87,86 +86,86 @@ TEST_P(ColliderValidationBad, IsLeftOutWithOneClearErrorAndNoCrash) {
 
 INSTANTIATE_TEST_SUITE_P(
     Physics2D, ColliderValidationBad,
-    ::testing::Values(
-        BadShape{"ZeroSizeBox",
-                 [](SceneObject* o) {
-                     auto* b = o->AddComponent<BoxCollider2D>();
-                     Write(*b, {"size", Vec2{0, 1}});
-                     return b;
-                 }},
-        BadShape{"NaNBox",
-                 [](SceneObject* o) {
-                     auto* b = o->AddComponent<BoxCollider2D>();
-                     Write(*b, {"size", Vec2{kNaN, 1}});
-                     return b;
-                 }},
-        BadShape{"InfiniteOffset",
-                 [](SceneObject* o) {
-                     auto* b = o->AddComponent<BoxCollider2D>();
-                     Write(*b, {"offset", Vec2{kInf, 0}});
-                     return b;
-                 }},
-        BadShape{"ZeroScale",
-                 [](SceneObject* o) {
-                     o->transform().SetLocalScale({0, 1, 1});
-                     return o->AddComponent<BoxCollider2D>();
-                 }},
-        BadShape{"ZeroRadius",
-                 [](SceneObject* o) {
-                     auto* c = o->AddComponent<CircleCollider2D>();
-                     Write(*c, {"radius", 0.0f});
-                     return c;
-                 }},
-        BadShape{"PolygonOfTwo",
-                 [](SceneObject* o) {
-                     auto* p = o->AddComponent<PolygonCollider2D>();
-                     p->SetPoints({{0, 0}, {1, 0}});
-                     return p;
-                 }},
-        BadShape{"PolygonOfNine",
-                 [](SceneObject* o) {
-                     auto* p = o->AddComponent<PolygonCollider2D>();
-                     p->SetPoints(Regular(9));
-                     return p;
-                 }},
-        BadShape{"NonConvexPolygon",
-                 [](SceneObject* o) {
-                     auto* p = o->AddComponent<PolygonCollider2D>();
-                     p->SetPoints({{0, 0}, {2, 0}, {1, 0.2f}, {2, 2}, {0, 2}});
-                     return p;
-                 }},
-        BadShape{"StarPolygon",
-                 [](SceneObject* o) {
-                     std::vector<Vec2> star;
-                     for (int i = 0; i < 5; ++i) star.push_back(Regular(5)[static_cast<std::size_t>(i * 2 % 5)]);
-                     auto* p = o->AddComponent<PolygonCollider2D>();
-                     p->SetPoints(star);
-                     return p;
-                 }},
-        BadShape{"CollinearPolygon",
-                 [](SceneObject* o) {
-                     auto* p = o->AddComponent<PolygonCollider2D>();
-                     p->SetPoints({{0, 0}, {1, 0}, {2, 0}});
-                     return p;
-                 }},
-        BadShape{"NaNPolygon",
-                 [](SceneObject* o) {
-                     auto* p = o->AddComponent<PolygonCollider2D>();
-                     p->SetPoints({{0, 0}, {1, kNaN}, {0, 1}});
-                     return p;
-                 }},
-        BadShape{"EdgeOfOne",
-                 [](SceneObject* o) {
-                     auto* e = o->AddComponent<EdgeCollider2D>();
-                     e->SetPoints({{0, 0}});
-                     return e;
-                 }},
-        BadShape{"EdgeWithRepeatedPoint",
-                 [](SceneObject* o) {
-                     auto* e = o->AddComponent<EdgeCollider2D>();
-                     e->SetPoints({{0, 0}, {1, 0}, {1, 0}, {2, 1}});
-                     return e;
-                 }}),
+    ::testing::Values(BadShape{"ZeroSizeBox",
+                               [](SceneObject* o) {
+                                   auto* b = o->AddComponent<BoxCollider2D>();
+                                   Write(*b, {"size", Vec2{0, 1}});
+                                   return b;
+                               }},
+                      BadShape{"NaNBox",
+                               [](SceneObject* o) {
+                                   auto* b = o->AddComponent<BoxCollider2D>();
+                                   Write(*b, {"size", Vec2{kNaN, 1}});
+                                   return b;
+                               }},
+                      BadShape{"InfiniteOffset",
+                               [](SceneObject* o) {
+                                   auto* b = o->AddComponent<BoxCollider2D>();
+                                   Write(*b, {"offset", Vec2{kInf, 0}});
+                                   return b;
+                               }},
+                      BadShape{"ZeroScale",
+                               [](SceneObject* o) {
+                                   o->transform().SetLocalScale({0, 1, 1});
+                                   return o->AddComponent<BoxCollider2D>();
+                               }},
+                      BadShape{"ZeroRadius",
+                               [](SceneObject* o) {
+                                   auto* c = o->AddComponent<CircleCollider2D>();
+                                   Write(*c, {"radius", 0.0f});
+                                   return c;
+                               }},
+                      BadShape{"PolygonOfTwo",
+                               [](SceneObject* o) {
+                                   auto* p = o->AddComponent<PolygonCollider2D>();
+                                   p->SetPoints({{0, 0}, {1, 0}});
+                                   return p;
+                               }},
+                      BadShape{"PolygonOfNine",
+                               [](SceneObject* o) {
+                                   auto* p = o->AddComponent<PolygonCollider2D>();
+                                   p->SetPoints(Regular(9));
+                                   return p;
+                               }},
+                      BadShape{"NonConvexPolygon",
+                               [](SceneObject* o) {
+                                   auto* p = o->AddComponent<PolygonCollider2D>();
+                                   p->SetPoints({{0, 0}, {2, 0}, {1, 0.2f}, {2, 2}, {0, 2}});
+                                   return p;
+                               }},
+                      BadShape{"StarPolygon",
+                               [](SceneObject* o) {
+                                   std::vector<Vec2> star;
+                                   for (int i = 0; i < 5; ++i)
+                                       star.push_back(Regular(5)[static_cast<std::size_t>(i * 2 % 5)]);
+                                   auto* p = o->AddComponent<PolygonCollider2D>();
+                                   p->SetPoints(star);
+                                   return p;
+                               }},
+                      BadShape{"CollinearPolygon",
+                               [](SceneObject* o) {
+                                   auto* p = o->AddComponent<PolygonCollider2D>();
+                                   p->SetPoints({{0, 0}, {1, 0}, {2, 0}});
+                                   return p;
+                               }},
+                      BadShape{"NaNPolygon",
+                               [](SceneObject* o) {
+                                   auto* p = o->AddComponent<PolygonCollider2D>();
+                                   p->SetPoints({{0, 0}, {1, kNaN}, {0, 1}});
+                                   return p;
+                               }},
+                      BadShape{"EdgeOfOne",
+                               [](SceneObject* o) {
+                                   auto* e = o->AddComponent<EdgeCollider2D>();
+                                   e->SetPoints({{0, 0}});
+                                   return e;
+                               }},
+                      BadShape{"EdgeWithRepeatedPoint",
+                               [](SceneObject* o) {
+                                   auto* e = o->AddComponent<EdgeCollider2D>();
+                                   e->SetPoints({{0, 0}, {1, 0}, {1, 0}, {2, 1}});
+                                   return e;
+                               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ColliderValidation, GoodPolygonsInEitherWindingAndUpToEightPointsAreTaken) {

@@ -1,5 +1,4 @@
 #include "PhysicsFixture.h"
-
 #include "platform/Engine.h"
 
 namespace {
@@ -9,8 +8,8 @@ using Contact2D = PhysicsFixture;
 
 // Counts the lines starting with `prefix`.
 std::size_t CountPrefix(const Journal& j, const std::string& prefix) {
-    return static_cast<std::size_t>(
-        std::count_if(j.lines.begin(), j.lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    return static_cast<std::size_t>(std::count_if(
+        j.lines.begin(), j.lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
 }
 
 TEST_F(Contact2D, TriggerEnterAndExitOnceEachForBothParties) {
@@ -22,8 +21,8 @@ TEST_F(Contact2D, TriggerEnterAndExitOnceEachForBothParties) {
     ball->AddComponent<CircleCollider2D>()->SetRadius(0.25f);
     ball->AddComponent<ContactRecorder>();
     Steps(150);  // falls through the trigger and on
-    EXPECT_EQ(journal.lines, (Lines{"Zone.TriggerEnter Ball", "Ball.TriggerEnter Zone", "Zone.TriggerExit Ball",
-                                    "Ball.TriggerExit Zone"}));
+    EXPECT_EQ(journal.lines, (Lines{"Zone.TriggerEnter Ball", "Ball.TriggerEnter Zone",
+                                    "Zone.TriggerExit Ball", "Ball.TriggerExit Zone"}));
     EXPECT_LT(ball->transform().position().y, -2);
 }
 

@@ -1,5 +1,4 @@
 #include "PhysicsFixture.h"
-
 #include "platform/Log.h"
 
 namespace {

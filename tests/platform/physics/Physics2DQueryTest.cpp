@@ -1,5 +1,4 @@
 #include "PhysicsFixture.h"
-
 #include "platform/Log.h"
 
 #include <cmath>
@@ -24,20 +23,21 @@ TEST_F(Physics2DQuery, BoxCastDownHitsFlatGroundAtTheGap) {
     const Case cases[] = {
         {{0, 5}, {1, 0.5f}, 10, LayerMask::Of(kGroundLayer), true, 4.75f},
         {{3, 2}, {0.4f, 0.2f}, 10, Layers::kDefaultRaycastLayers, true, 1.9f},
-        {{0, 5}, {1, 0.5f}, 4, LayerMask::Of(kGroundLayer), false, 0},  // too short
+        {{0, 5}, {1, 0.5f}, 4, LayerMask::Of(kGroundLayer), false, 0},       // too short
         {{0, 5}, {1, 0.5f}, 10, LayerMask::Of(kGroundLayer + 1), false, 0},  // ground not in the mask
-        {{0, 0.1f}, {1, 0.5f}, 0, LayerMask::Of(kGroundLayer), true, 0},  // overlap test
-        {{0, 0.1f}, {1, 0.5f}, 3, LayerMask::Of(kGroundLayer), true, 0},  // starts inside
+        {{0, 0.1f}, {1, 0.5f}, 0, LayerMask::Of(kGroundLayer), true, 0},     // overlap test
+        {{0, 0.1f}, {1, 0.5f}, 3, LayerMask::Of(kGroundLayer), true, 0},     // starts inside
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "origin (" << c.origin.x << ", " << c.origin.y << ") distance " << c.distance);
+        SCOPED_TRACE(testing::Message()
+                     << "origin (" << c.origin.x << ", " << c.origin.y << ") distance " << c.distance);
         const RaycastHit2D hit = Physics2D::BoxCast(c.origin, c.size, 0, {0, -1}, c.distance, c.mask);
         ASSERT_EQ(static_cast<bool>(hit), c.hits);
         if (!c.hits) continue;
         EXPECT_EQ(hit.collider, ground->GetComponent<BoxCollider2D>());
-        EXPECT_NEAR(hit.distance, c.hitDistance, 0.02f);
+        EXPECT_NEAR(hit.distance, c.hitDistance, 2e-3f);
         if (c.hitDistance > 0) {
-            EXPECT_NEAR(hit.point.y, 0, 0.02f);
+            EXPECT_NEAR(hit.point.y, 0, 2e-3f);
             EXPECT_NEAR(hit.normal.x, 0, 1e-4f);
             EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
             EXPECT_NEAR(hit.fraction, c.hitDistance / c.distance, 0.01f);
@@ -53,16 +53,26 @@ TEST_F(Physics2DQuery, BoxCastReturnsTheNearestOfSeveralAndTurnsWithItsAngle) {
     RaycastHit2D hit = Physics2D::BoxCast({0, 0}, {1, 1}, 0, {0, -1}, 20);
     ASSERT_TRUE(hit);
     EXPECT_EQ(&hit.collider->gameObject(), near);
-    EXPECT_NEAR(hit.distance, 1.5f, 0.02f);
+    EXPECT_NEAR(hit.distance, 1.5f, 2e-3f);
     // Turned by 45 degrees, the box reaches down by half its diagonal.
     hit = Physics2D::BoxCast({0, 0}, {1, 1}, 45, {0, -1}, 20);
     ASSERT_TRUE(hit);
-    EXPECT_NEAR(hit.distance, 2 - std::sqrt(0.5f), 0.02f);
+    EXPECT_NEAR(hit.distance, 2 - std::sqrt(0.5f), 2e-3f);
+    // Onto a round top and onto terrain.
+    Object("Boulder", {10, -0.5f})->AddComponent<CircleCollider2D>()->SetRadius(0.5f);
+    Object("Terrain", {20, 0})->AddComponent<EdgeCollider2D>()->SetPoints({{-5, 0}, {5, 0}});
+    hit = Physics2D::BoxCast({10, 2}, {0.2f, 0.2f}, 0, {0, -1}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit.distance, 1.9f, 2e-3f);
+    hit = Physics2D::BoxCast({20, 2}, {0.2f, 0.2f}, 0, {0, -1}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit.distance, 1.9f, 2e-3f);
+    EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
 }
 
 struct SlopeCase {
     const char* name;
-    bool edge;         // an edge collider, else a box turned by the slope angle
+    bool edge;  // an edge collider, else a box turned by the slope angle
     Vec2 rayOrigin;
     Vec2 rayDirection;
     Vec2 normal;
@@ -97,7 +107,8 @@ const float kS = 0.5f, kC = std::sqrt(3.0f) / 2;
 INSTANTIATE_TEST_SUITE_P(
     Physics2D, Physics2DSlope,
     ::testing::Values(SlopeCase{"EdgeFromAbove", true, {2, 10}, {0, -1}, {-kS, kC}},
-                      SlopeCase{"EdgeFromBelow", true, {2, -10}, {0, 1}, {kS, -kC}},  // edges collide both ways
+                      SlopeCase{
+                          "EdgeFromBelow", true, {2, -10}, {0, 1}, {kS, -kC}},  // edges collide both ways
                       SlopeCase{"EdgeSideways", true, {-8, 3}, {1, 0}, {-kS, kC}},
                       SlopeCase{"BoxFromAbove", false, {2, 10}, {0, -1}, {-kS, kC}}),
     [](const auto& info) { return std::string(info.param.name); });

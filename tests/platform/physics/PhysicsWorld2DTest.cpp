@@ -1,5 +1,4 @@
 #include "PhysicsFixture.h"
-
 #include "platform/Engine.h"
 
 namespace {
@@ -18,7 +17,8 @@ TEST_F(PhysicsWorld2DTest, DebugDrawShowsShapesBodiesAndContacts) {
     EXPECT_GE(draw.lines.size(), 8u);  // two boxes' outlines at least
     EXPECT_EQ(draw.circles.size(), 1u);
     auto count = [&](Color c) {
-        return std::count_if(draw.points.begin(), draw.points.end(), [&](const auto& p) { return p.color == c; });
+        return std::count_if(draw.points.begin(), draw.points.end(),
+                             [&](const auto& p) { return p.color == c; });
     };
     EXPECT_EQ(count(PhysicsDebugDraw::kCenterOfMass), 2);
     EXPECT_EQ(count(PhysicsDebugDraw::kContact), 2);  // the crate's two corners on the ground

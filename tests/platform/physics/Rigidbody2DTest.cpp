@@ -1,5 +1,4 @@
 #include "PhysicsFixture.h"
-
 #include "platform/Log.h"
 
 #include <set>
@@ -30,7 +29,8 @@ TEST_P(Rigidbody2DFall, VelocityAfterNStepsIsGravityTimesScaleTimesTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rigidbody2D, Rigidbody2DFall,
-                         ::testing::Values(FallCase{1, 10}, FallCase{2, 10}, FallCase{7, 5}, FallCase{1, 50}));
+                         ::testing::Values(FallCase{1, 10}, FallCase{2, 10}, FallCase{7, 5},
+                                           FallCase{1, 50}));
 
 TEST_F(Rigidbody2DTest, KinematicAndUnsimulatedBodiesDoNotFall) {
     SceneObject* kinematic = Object("Kinematic", {0, 10});
@@ -171,7 +171,8 @@ TEST_F(Rigidbody2DTest, BadValuesAreRefusedWithAnErrorNamingTheObject) {
     rb->AddForce({0, nan}, ForceMode2D::Impulse);
     rb->SetGravityScale(inf);
     EXPECT_EQ(log.Count(LogLevel::Error), 7u);
-    for (const LogLine& line : log.Lines()) EXPECT_NE(line.message.find("Rider"), std::string::npos) << line.message;
+    for (const LogLine& line : log.Lines())
+        EXPECT_NE(line.message.find("Rider"), std::string::npos) << line.message;
     EXPECT_FLOAT_EQ(rb->mass(), 1);
     Steps(3);
     EXPECT_TRUE(Mathf::IsFinite(rb->velocity()));
@@ -220,8 +221,8 @@ TEST_F(Rigidbody2DTest, DescribesEveryFieldTheDumpShows) {
     NameCollector names;
     Fields f(names);
     Body(o).Describe(f);
-    for (const char* n : {"bodyType", "simulated", "mass", "gravityScale", "drag", "angularDrag", "freezeRotation",
-                          "velocity", "angularVelocity"})
+    for (const char* n : {"bodyType", "simulated", "mass", "gravityScale", "drag", "angularDrag",
+                          "freezeRotation", "velocity", "angularVelocity"})
         EXPECT_TRUE(names.names.count(n)) << n;
     NameCollector box;
     Fields g(box);

@@ -16,7 +16,7 @@ TEST_F(TransformSync2D, DynamicBodiesWriteTheirPoseAndWritingTheTransformTelepor
     Steps(1);
     EXPECT_NEAR(rb.position().x, 5, 1e-4f);
     EXPECT_NEAR(rb.position().y, 20 + (v.y - 9.81f * kStep) * kStep, 1e-3f);  // the velocity carried on
-    EXPECT_FLOAT_EQ(o->transform().position().z, 3);  // depth is the transform's own
+    EXPECT_FLOAT_EQ(o->transform().position().z, 3);                          // depth is the transform's own
 }
 
 TEST_F(TransformSync2D, KinematicBodyUnderAMovingParentRidesAlong) {
