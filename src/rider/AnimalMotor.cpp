@@ -6,7 +6,6 @@
 #include "platform/Transform.h"
 #include "platform/TypeRegistry.h"
 #include "platform/physics/Collider2D.h"
-#include "platform/physics/Collision2D.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/physics/Rigidbody2D.h"
