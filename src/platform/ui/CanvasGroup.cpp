@@ -29,9 +29,3 @@ bool CanvasGroup::AllowsInteraction(const SceneObject& object) {
     ForEachGroup(object, [&](const CanvasGroup& g) { on = on && g.interactable; });
     return on;
 }
-
-bool CanvasGroup::AllowsRaycasts(const SceneObject& object) {
-    bool on = true;
-    ForEachGroup(object, [&](const CanvasGroup& g) { on = on && g.blocksRaycasts; });
-    return on;
-}

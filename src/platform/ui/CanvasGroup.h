@@ -16,5 +16,4 @@ public:
     // The combined state of the groups on `object` and its ancestors.
     static float EffectiveAlpha(const SceneObject& object);
     static bool AllowsInteraction(const SceneObject& object);
-    static bool AllowsRaycasts(const SceneObject& object);
 };

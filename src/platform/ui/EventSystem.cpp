@@ -243,11 +243,6 @@ const PointerEventData* EventSystem::Pointer(std::int64_t id) const {
     return nullptr;
 }
 
-bool EventSystem::IsPointerOverUi(std::int64_t id) const {
-    const PointerEventData* d = Pointer(id);
-    return d && d->pointerCurrentRaycast.isValid();
-}
-
 void EventSystem::Forget(const SceneObject* object) {
     for (PointerState& p : pointers_) {
         PointerEventData& d = p.data;

@@ -53,7 +53,6 @@ public:
 
     // The pointer's data while it exists, else null.
     const PointerEventData* Pointer(std::int64_t id) const;
-    bool IsPointerOverUi(std::int64_t id) const;
 
     // Called when a UI object goes away, so no pointer keeps it.
     void Forget(const SceneObject* object);

@@ -38,6 +38,5 @@ struct PointerEventData {
 
     // The camera that registered the current press.
     Camera* pressEventCamera() const { return pointerPressRaycast.camera; }
-    Camera* enterEventCamera() const { return pointerCurrentRaycast.camera; }
     bool IsPointerMoving() const { return delta.SqrLength() > 0; }
 };

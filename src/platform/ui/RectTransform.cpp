@@ -97,5 +97,3 @@ Vec2 RectTransform::ScreenPosition() const { return Space().origin; }
 bool RectTransform::ScreenPointToLocalPoint(Vec2 screen, Vec2& local) const {
     return Space().ToLocal(screen, local);
 }
-
-Canvas* RectTransform::canvas() const { return gameObject().GetComponentInParent<Canvas>(); }

@@ -15,8 +15,6 @@
 #include "platform/Component.h"
 #include "platform/Math.h"
 
-class Canvas;
-
 // An axis-aligned rectangle: `min` is its bottom-left corner.
 struct UiRect {
     Vec2 min;
@@ -62,8 +60,6 @@ public:
     Vec2 ScreenPosition() const;  // the pivot, in screen pixels
     // A screen point in this rectangle's local space. False when the element is scaled to nothing.
     bool ScreenPointToLocalPoint(Vec2 screen, Vec2& local) const;
-    // The canvas this element belongs to (the nearest one up the chain), or null.
-    Canvas* canvas() const;
 
     // Lays this element out inside a parent whose local rectangle and space are given.
     void Layout(const UiRect& parentRect, const UiSpace& parentSpace, UiRect& outRect,

@@ -10,7 +10,7 @@ void Selectable::Describe(Fields& f) {
     f.Property("isPressed", IsPressed());
 }
 
-void Selectable::OnDisable() { pointerDown_ = pointerInside_ = false; }
+void Selectable::OnDisable() { pointerDown_ = false; }
 
 bool Selectable::IsInteractable() const {
     return interactable && CanvasGroup::AllowsInteraction(gameObject());
@@ -23,5 +23,3 @@ Color Selectable::CurrentTint() const {
 
 void Selectable::OnPointerDown(const PointerEventData&) { pointerDown_ = true; }
 void Selectable::OnPointerUp(const PointerEventData&) { pointerDown_ = false; }
-void Selectable::OnPointerEnter(const PointerEventData&) { pointerInside_ = true; }
-void Selectable::OnPointerExit(const PointerEventData&) { pointerInside_ = false; }

@@ -22,12 +22,6 @@ void Slider::SetValue(float v) {
     Apply();
 }
 
-void Slider::SetMinValue(float v) {
-    minValue_ = v;
-    if (maxValue_ < minValue_) maxValue_ = minValue_;
-    SetValue(value_);
-}
-
 void Slider::SetMaxValue(float v) {
     maxValue_ = v;
     if (minValue_ > maxValue_) minValue_ = maxValue_;

@@ -13,11 +13,8 @@ public:
     void Awake() override;
 
     float value() const { return value_; }
-    float minValue() const { return minValue_; }
-    float maxValue() const { return maxValue_; }
     float normalizedValue() const;
     void SetValue(float v);
-    void SetMinValue(float v);
     void SetMaxValue(float v);
 
 private:

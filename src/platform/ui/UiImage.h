@@ -22,7 +22,6 @@ public:
     ImageFillMethod fillMethod = ImageFillMethod::Horizontal;
 
     void Describe(Fields& f) override;
-    void SetFillAmount(float amount) { fillAmount = Mathf::Clamp01(amount); }
     // The part of `rect` (the element's screen rectangle) the fill covers.
     UiRect FilledRect(const UiRect& rect) const;
 };
