@@ -10,7 +10,7 @@
 namespace {
 
 // The chain the event system searches ends at the canvas: nothing above it is UI.
-SceneObject* UiParent(SceneObject* o) { return o->GetComponent<Canvas>() ? nullptr : o->parent(); }
+SceneObject* UiParent(const SceneObject* o) { return o->GetComponent<Canvas>() ? nullptr : o->parent(); }
 
 template <typename H>
 bool Handles(const SceneObject& o) {
@@ -46,8 +46,8 @@ bool IsRaycastTarget(const SceneObject& o) {
     return false;
 }
 
-bool InChain(SceneObject* o, const SceneObject* of) {
-    for (; of; of = UiParent(const_cast<SceneObject*>(of)))
+bool InChain(const SceneObject* o, const SceneObject* of) {
+    for (; of; of = UiParent(of))
         if (of == o) return true;
     return false;
 }
