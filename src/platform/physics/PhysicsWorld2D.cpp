@@ -719,8 +719,9 @@ void PhysicsWorld2D::SyncIn() {
         }
         pendingForces_.clear();
     }
-    // Index loop: a collider that moved under another body leaves and re-enters the list.
-    for (std::size_t i = 0; i < colliders_.size(); ++i) {
+    // A collider that moved under another body leaves the list (the last one takes its slot, so that
+    // slot is looked at again) and re-enters at the end, already up to date.
+    for (std::size_t i = 0; i < colliders_.size();) {
         Collider2D* c = colliders_[i];
         SceneObject& o = c->gameObject();
         if (o.layer != c->layer_) {
@@ -728,6 +729,7 @@ void PhysicsWorld2D::SyncIn() {
             for (b2Fixture* f : c->fixtures_) f->Refilter();
         }
         if (o.transform().version() != c->syncedVersion_) ColliderMoved(*c);
+        if (i < colliders_.size() && colliders_[i] == c) ++i;
     }
 }
 

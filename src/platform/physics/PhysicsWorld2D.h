@@ -7,6 +7,14 @@
 // bodies back to their transforms, then deliver the contact notifications collected during the step.
 // Game code never runs inside Box2D's callbacks; everything it changes in a notification happens
 // between steps.
+//
+// Contacts are per collider pair, however many Box2D contacts (chain segments, pieces) the pair
+// spans. After each step: enters and exits in the order Box2D found them, each to both sides (the
+// collider first switched on first), then a stay for every touching solid pair that began in an
+// earlier step and has an awake body (Box2D does not update sleeping contacts). A contact that a
+// handler ends by changing a body (type, simulated) is settled after the next step, so one that
+// still touches then carries on without an exit. A collider that leaves the world (switched off,
+// deactivated, destroyed) ends its contacts at once, while both parties are still alive.
 #include "platform/Math.h"
 #include "platform/Scene.h"
 #include "platform/physics/Layers.h"
