@@ -107,7 +107,9 @@ TEST_P(StaminaGate, DashAndRunNeedMoreThanNinetyPercent) {
 
     w.controller->Dash();
     EXPECT_EQ(w.motor->InputDash, c.canDash);
-    if (w.stamina) EXPECT_FLOAT_EQ(w.stamina->Stamina(), c.canDash ? c.stamina - 0.5f : c.stamina);
+    if (w.stamina) {
+        EXPECT_FLOAT_EQ(w.stamina->Stamina(), c.canDash ? c.stamina - 0.5f : c.stamina);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Controller, StaminaGate,

@@ -258,8 +258,9 @@ TEST_P(HazardContact, DamagesOnlyFromDamageLayersWithADamageable) {
     Init();
     SceneObject* hazard = Hazard("Cactus", {0.5f, 0}, c.damage, c.trigger, false, c.layer);
     Seconds(0.2f);
-    if (c.hurts) EXPECT_EQ(reports, (std::vector<Report>{{10 - c.damage, c.damage, false, hazard}}));
-    else EXPECT_TRUE(reports.empty());
+    const std::vector<Report> expected =
+        c.hurts ? std::vector<Report>{{10 - c.damage, c.damage, false, hazard}} : std::vector<Report>{};
+    EXPECT_EQ(reports, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Health, HazardContact,
