@@ -15,6 +15,7 @@
 #include "platform/content/SceneManager.h"
 #include "platform/render/RenderModule.h"
 #include "platform/render/Screen.h"
+#include "platform/render/Window.h"
 #include "platform/ui/EventSystem.h"
 
 #include <fmt/format.h>
@@ -146,6 +147,8 @@ int RunSundown(int argc, char** argv) {
         script = InputScript::Load(o.input, error);
         if (!script) return Fail(error);
     }
+    // Until the boot scene moves on to the saved level by itself, the window starts at the first level.
+    if (!o.headless && o.scene.empty() && library.settings().SceneCount() > 1) o.scene = "1";
     std::string start;
     if (!StartScene(o, library, start, error)) return Fail(error);
     // Checked before anything is written anywhere: a broken scene leaves the store untouched.
@@ -157,10 +160,17 @@ int RunSundown(int argc, char** argv) {
 
     RenderModule* render = nullptr;
     bool shotTaken = false, shotWritten = false;
-    if (!o.screenshot.empty()) {
+    if (!o.headless) {
+        render = &engine.Module<RenderModule>();
+        if (!render->OpenWindow(WindowSettings{}))
+            return Fail(
+                "cannot open the game window (see the log line above); use --headless without a display");
+    } else if (!o.screenshot.empty()) {
         render = &engine.Module<RenderModule>();
         if (!render->UseOffscreen(Screen::kDefaultWidth, Screen::kDefaultHeight))
             return Fail("--screenshot: cannot make the offscreen frame to draw into");
+    }
+    if (!o.screenshot.empty()) {
         render->onScreenshot = [&](const fs::path&, bool ok) {
             shotTaken = true;
             shotWritten = ok;
@@ -173,34 +183,43 @@ int RunSundown(int argc, char** argv) {
         ~ClosePrefs() { Preferences::CloseShared(); }
     } closePrefs;
     Random::Seed(o.seed);
-    input.SetScreenSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
+    input.SetScreenSize(Screen::width(), Screen::height());
     if (script) input.AddSource(std::move(script));
 
     SceneManager& scenes = engine.Module<SceneManager>();
     scenes.SetContent(&library);
     if (!scenes.LoadSceneNow(start)) return Fail(fmt::format("scene \"{}\" could not be loaded", start));
 
-    if (!o.headless)
-        std::fprintf(stderr, "sundown: no window in this build yet; running headless in real time\n");
-
-    const std::optional<long long> limit = o.FrameLimit();
+    const std::optional<long long> limit = o.headless ? o.FrameLimit() : o.frames;
     const float dt = static_cast<float>(o.dt);
-    const double shotAt = o.screenshotAt.value_or(-1);
+    // Without --screenshot-at the shot is of the last frame.
+    const double shotAt = o.screenshotAt.value_or(!o.headless && o.seconds ? *o.seconds : -1);
     bool shotRequested = false;
     StopSignals signals;
-    const auto started = std::chrono::steady_clock::now();
+    // In a window frames take the real time they take (vsync paces them; the engine caps a long
+    // one); headless frames are all `dt` long.
+    auto last = std::chrono::steady_clock::now();
     for (long long frame = 0; !limit || frame < *limit; ++frame) {
         if (g_stop || engine.QuitRequested()) break;
-        // The frame about to run ends at (frame + 1) * dt; the shot is of the first one at or after S.
-        const bool last = limit && frame + 1 == *limit;
-        if (render && !shotRequested &&
-            ((shotAt >= 0 && (frame + 1) * o.dt >= shotAt - 1e-9) || (shotAt < 0 && last))) {
+        if (!o.headless && o.seconds && Time::unscaledTime >= *o.seconds) break;
+        float delta = dt;
+        if (!o.headless) {
+            const auto now = std::chrono::steady_clock::now();
+            delta = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        // The frame about to run ends at `ends`; the shot is of the first one at or after S.
+        const double ends = o.headless ? (frame + 1) * o.dt : Time::unscaledTime + delta;
+        const bool lastFrame = limit && frame + 1 == *limit;
+        if (!o.screenshot.empty() && !shotRequested &&
+            ((shotAt >= 0 && ends >= shotAt - 1e-9) || (shotAt < 0 && lastFrame))) {
             render->RequestScreenshot(o.screenshot);
             shotRequested = true;
         }
-        engine.Frame(dt);
-        if (!o.headless)
-            std::this_thread::sleep_until(started + std::chrono::duration<double>((frame + 1) * o.dt));
+        engine.Frame(delta);
+        // Without vsync (a software renderer) a window would spin as fast as it can draw.
+        if (!o.headless && render->window() && !render->window()->vsync())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
     int status = 0;
@@ -208,9 +227,9 @@ int RunSundown(int argc, char** argv) {
         if (!StateDump::Write(StateDump::Build(engine, &library, &Preferences::Shared()), o.dump, error))
             status = Fail("--dump: " + error);
     }
-    if (render && !shotTaken)
+    if (!o.screenshot.empty() && !shotTaken)
         status = Fail(fmt::format("--screenshot: the run ended before {} s", o.screenshotAt.value_or(0)));
-    else if (render && !shotWritten)
+    else if (!o.screenshot.empty() && !shotWritten)
         status = Fail("--screenshot: " + o.screenshot.string() + " could not be written");
     return status;
 }

@@ -1,5 +1,7 @@
 #include "platform/render/RenderModule.h"
 
+#include "platform/DataDir.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/render/Camera.h"
@@ -10,13 +12,51 @@
 #include "platform/render/Screen.h"
 #include "platform/render/TextureCache.h"
 #include "platform/render/UiRenderer.h"
+#include "platform/render/Window.h"
 
 #include <algorithm>
+#include <ctime>
+
+namespace {
+
+double Millis(Uint64 from, Uint64 to) {
+    return static_cast<double>(to - from) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Screenshots from F12: <data dir>/screenshots/sundown-<date>-<time>[-n].png
+std::filesystem::path ScreenshotFile() {
+    std::filesystem::path dir = DataDir::Path();
+    if (dir.empty()) dir = std::filesystem::current_path();
+    dir /= "screenshots";
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::filesystem::path file = dir / (std::string("sundown-") + stamp + ".png");
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(file, ec); ++n)
+        file = dir / (std::string("sundown-") + stamp + "-" + std::to_string(n) + ".png");
+    return file;
+}
+
+}  // namespace
+
+// Hands the window's events to the input service inside its own input phase.
+class RenderModule::WindowEvents : public Input::Source {
+public:
+    explicit WindowEvents(RenderModule& module) : module_(module) {}
+    void Pump(Input& input) override { module_.PumpEvents(&input); }
+
+private:
+    RenderModule& module_;
+};
 
 RenderModule::RenderModule(Engine& engine) : engine_(&engine) {}
 
 RenderModule::~RenderModule() {
     if (gradient_) SDL_DestroyTexture(gradient_);
+    overlay_.reset();
     ui_.reset();
     textures_.reset();
     target_.reset();
@@ -33,19 +73,119 @@ bool RenderModule::UseOffscreen(int width, int height) {
     return true;
 }
 
+bool RenderModule::OpenWindow(const WindowSettings& settings) {
+    std::string error;
+    auto w = Window::Open(settings, error);
+    if (!w) {
+        Log::Errorf("RenderModule: {}.", error);
+        return false;
+    }
+    Window* raw = w.get();
+    SetTarget(std::move(w));
+    window_ = raw;
+    overlay_ = std::make_unique<DevOverlay>(*engine_, window_->sdl(), window_->renderer());
+    drawEveryFrame_ = true;
+    if (Input* input = engine_->FindModule<Input>(); input && !inputHasEvents_) {
+        input->AddSource(std::make_unique<WindowEvents>(*this));
+        inputHasEvents_ = true;
+    }
+    Log::Infof("Window open: {}x{} pixels, {} renderer{}.", window_->width(), window_->height(),
+               window_->software() ? "software" : "accelerated", window_->vsync() ? ", vsync" : "");
+    return true;
+}
+
 void RenderModule::SetTarget(std::unique_ptr<RenderTarget> target) {
     // Textures belong to the old renderer: drop them first.
     if (gradient_) SDL_DestroyTexture(gradient_);
     gradient_ = nullptr;
     gradientMiddleKey_ = -1;
+    overlay_.reset();
     ui_.reset();
     textures_.reset();
+    window_ = nullptr;
     target_ = std::move(target);
     if (target_) {
         textures_ = std::make_unique<TextureCache>(target_->renderer());
         ui_ = std::make_unique<UiRenderer>(target_->renderer(), *textures_);
+        overlay_ = std::make_unique<DevOverlay>(*engine_, nullptr, target_->renderer());
     }
     drawn_ = false;
+    SyncScreenSize();
+}
+
+void RenderModule::SyncScreenSize() {
+    const int w = width(), h = height();
+    if (w == syncedWidth_ && h == syncedHeight_) return;
+    syncedWidth_ = w;
+    syncedHeight_ = h;
+    // Pointer positions are measured against the screen the cameras draw to.
+    if (Input* input = engine_->FindModule<Input>()) input->SetScreenSize(w, h);
+}
+
+void RenderModule::PollInput() {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (frameStart_) timings_.frameMs = static_cast<float>(Millis(frameStart_, now));
+    frameStart_ = now;
+    timings_.steps = 0;
+    timings_.stepMs = 0;
+    stepsStart_ = lastStep_ = 0;
+    // Without the input service (tools, tests) the window's events are still handled here.
+    if (window_ && !inputHasEvents_) PumpEvents(nullptr);
+    SyncScreenSize();
+}
+
+void RenderModule::FixedStep(float) {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (!stepsStart_) stepsStart_ = frameStart_;
+    ++timings_.steps;
+    lastStep_ = now;
+    timings_.stepMs = static_cast<float>(Millis(stepsStart_, lastStep_));
+}
+
+void RenderModule::PumpEvents(Input* input) {
+    if (!window_) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (!HandleWindowEvent(e) || !input) continue;
+        // Mouse positions in drawable pixels, as the cameras and the UI measure them.
+        const Vec2 k = window_->pixelScale();
+        if (e.type == SDL_MOUSEMOTION) {
+            e.motion.x = static_cast<Sint32>(std::lround(e.motion.x * k.x));
+            e.motion.y = static_cast<Sint32>(std::lround(e.motion.y * k.y));
+            e.motion.xrel = static_cast<Sint32>(std::lround(e.motion.xrel * k.x));
+            e.motion.yrel = static_cast<Sint32>(std::lround(e.motion.yrel * k.y));
+        } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+            e.button.x = static_cast<Sint32>(std::lround(e.button.x * k.x));
+            e.button.y = static_cast<Sint32>(std::lround(e.button.y * k.y));
+        }
+        input->HandleSdlEvent(e);
+    }
+}
+
+bool RenderModule::HandleWindowEvent(const SDL_Event& e) {
+    if (e.type == SDL_QUIT) {
+        engine_->RequestQuit();
+        return false;
+    }
+    if (e.type == SDL_WINDOWEVENT &&
+        (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
+        SyncScreenSize();
+        return true;
+    }
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+        switch (e.key.keysym.sym) {
+            case SDLK_F3:
+                if (overlay_) overlay_->SetVisible(!overlay_->visible());
+                return false;
+            case SDLK_F11:
+                if (window_) window_->ToggleFullscreen();
+                return false;
+            case SDLK_F12: RequestScreenshot(ScreenshotFile()); return false;
+            default: break;
+        }
+    }
+    if (overlay_ && overlay_->HandleEvent(e)) return false;
+    return true;
 }
 
 int RenderModule::width() const { return target_ ? target_->width() : Screen::kDefaultWidth; }
@@ -65,9 +205,16 @@ void RenderModule::Render() {
         return;
     }
     if (!drawEveryFrame_ && !screenshotPending()) return;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    timings_.updateMs = frameStart_ ? static_cast<float>(Millis(frameStart_, start)) : 0.0f;
     DrawFrame();
+    if (overlay_) overlay_->Draw(timings_, target_->width(), target_->height());
     if (screenshotPending()) TakeScreenshot();
     target_->Present();
+    timings_.renderMs = static_cast<float>(Millis(start, SDL_GetPerformanceCounter()));
+    timings_.drawCalls = stats_.drawCalls;
+    timings_.renderers = stats_.renderers;
+    timings_.uiElements = stats_.uiElements;
 }
 
 bool RenderModule::DrawFrame() {

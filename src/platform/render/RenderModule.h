@@ -6,7 +6,14 @@
 // Targets: a window (drawn every frame, vsync paces the loop) or an offscreen frame in memory drawn by
 // the software renderer (headless: drawn only when a screenshot is asked for, unless told to draw
 // every frame). Without a target nothing is drawn and Screen reports the 1280x720 virtual screen.
+//
+// With a window the module pumps SDL's events: closing the window asks the engine to quit, F11
+// toggles fullscreen, F12 saves a screenshot in the data directory, F3 shows the developer overlay;
+// everything else goes on to the input service (through its event source, so it arrives in the
+// input phase of the frame), with mouse positions in drawable pixels. The input service is told the
+// screen size whenever it changes.
 #include "platform/Engine.h"
+#include "platform/render/DevOverlay.h"
 #include "platform/render/GeometryBatch.h"
 #include "platform/render/Image.h"
 #include "platform/render/RenderTarget.h"
@@ -18,7 +25,10 @@
 #include <vector>
 
 class Camera;
+class Input;
 class Renderer;
+class Window;
+struct WindowSettings;
 class TextureCache;
 class UiRenderer;
 
@@ -30,8 +40,11 @@ public:
     // --- targets ---
     // A software-rendered frame of the given size. False (logged) when it cannot be made.
     bool UseOffscreen(int width, int height);
+    // The game's window. False (logged) when there is no display or SDL fails.
+    bool OpenWindow(const WindowSettings& settings);
     void SetTarget(std::unique_ptr<RenderTarget> target);
     RenderTarget* target() const { return target_.get(); }
+    Window* window() const { return window_; }
     int width() const;
     int height() const;
 
@@ -62,12 +75,23 @@ public:
         int uiElements = 0;
     };
     const Stats& lastStats() const { return stats_; }
+    const FrameTimings& timings() const { return timings_; }
+    // The developer overlay (made with the target; null without one).
+    DevOverlay* overlay() const { return overlay_.get(); }
     TextureCache* textures() const { return textures_.get(); }
     UiRenderer* ui() const { return ui_.get(); }
 
+    void PollInput() override;
+    void FixedStep(float dt) override;
     void Render() override;
 
+    // Handles one SDL event of the window; false when the game should not see it.
+    bool HandleWindowEvent(const SDL_Event& event);
+    // Drains SDL's queue: window events here, the rest to `input` (when given).
+    void PumpEvents(Input* input);
+
 private:
+    class WindowEvents;
     struct Item {
         Renderer* renderer;
         int layer, order;
@@ -77,9 +101,16 @@ private:
     void DrawCamera(Camera& camera, int width, int height);
     void ClearBackground(const Camera& camera, int width, int height);
     void TakeScreenshot();
+    void SyncScreenSize();
 
     Engine* engine_;
     std::unique_ptr<RenderTarget> target_;
+    Window* window_ = nullptr;  // target_ when it is a window
+    std::unique_ptr<DevOverlay> overlay_;
+    bool inputHasEvents_ = false;  // the input service pumps our events as one of its sources
+    int syncedWidth_ = 0, syncedHeight_ = 0;
+    FrameTimings timings_;
+    Uint64 frameStart_ = 0, stepsStart_ = 0, lastStep_ = 0;
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<UiRenderer> ui_;
     GeometryBatch batch_;

@@ -1,0 +1,63 @@
+#pragma once
+// The developer overlay (F3): frame and step times, the loaded scenes as a tree of objects with
+// their components and fields (editable, from each type's field declaration), and the physics
+// debug drawing over the world. Built with Dear ImGui; in a window it takes the mouse and keyboard
+// while the pointer is over it, so clicks on it do not reach the game.
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class Engine;
+class ImGuiRenderer;
+class SceneObject;
+struct ImGuiContext;
+struct PhysicsDebugDraw;
+
+struct FrameTimings {
+    float frameMs = 0;   // real time between the starts of the last two frames
+    float updateMs = 0;  // from input to rendering: steps, updates, sequences, late updates
+    float stepMs = 0;    // the fixed steps of the frame (FixedUpdate and physics)
+    int steps = 0;
+    float renderMs = 0;  // drawing the previous frame
+    int drawCalls = 0, renderers = 0, uiElements = 0;
+};
+
+class DevOverlay {
+public:
+    // `window` may be null (an offscreen target): then the overlay only draws, taking no input.
+    DevOverlay(Engine& engine, SDL_Window* window, SDL_Renderer* renderer);
+    ~DevOverlay();
+    DevOverlay(const DevOverlay&) = delete;
+    DevOverlay& operator=(const DevOverlay&) = delete;
+
+    bool visible() const { return visible_; }
+    void SetVisible(bool on) { visible_ = on; }
+    bool physicsShapes() const { return physics_; }
+    void SetPhysicsShapes(bool on) { physics_ = on; }
+
+    // True when the overlay takes the event, so the game should not see it.
+    bool HandleEvent(const SDL_Event& event);
+    void Draw(const FrameTimings& timings, int width, int height);
+
+private:
+    void TimingsWindow(const FrameTimings& t);
+    void SceneWindow();
+    void ObjectNode(SceneObject& o);
+    void Inspector(SceneObject& o);
+    void DrawPhysics(int width, int height);
+
+    Engine* engine_;
+    SDL_Window* window_;
+    ImGuiContext* context_ = nullptr;
+    std::unique_ptr<ImGuiRenderer> renderer_;
+    std::unique_ptr<PhysicsDebugDraw> debug_;
+    bool visible_ = false;
+    bool physics_ = true;
+    SceneObject* selected_ = nullptr;
+    std::array<float, 240> history_{};
+    int historyAt_ = 0;
+    std::vector<SceneObject*> roots_;
+    Uint64 lastTick_ = 0;
+};

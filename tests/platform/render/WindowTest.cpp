@@ -1,0 +1,114 @@
+// The window path, on SDL's offscreen video driver (a real window and renderer, no display needed).
+#include "RenderFixture.h"
+#include "platform/DataDir.h"
+#include "platform/Input.h"
+#include "platform/render/Screen.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class WindowTest : public ::testing::Test, public EngineFixture {
+protected:
+    Input* input = nullptr;
+    RenderModule* render = nullptr;
+    Camera* camera = nullptr;
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        input = &engine.Module<Input>();
+        render = &engine.Module<RenderModule>();
+        ASSERT_TRUE(render->OpenWindow(WindowSettings{}));
+        SceneObject* cam = scene.CreateObject("Camera");
+        cam->transform().SetPosition({0, 0, -10});
+        camera = cam->AddComponent<Camera>();
+        camera->backgroundColor = Color::Hex(0x102030);
+        DefineSolidSprite("test_window_red", Color::Hex(0xE74C3C));
+    }
+    static void Key(SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        SDL_PushEvent(&e);
+        e.type = SDL_KEYUP;
+        SDL_PushEvent(&e);
+    }
+};
+
+TEST_F(WindowTest, DrawsWhatTheOffscreenFrameDraws) {
+    EXPECT_EQ(Screen::width(), render->window()->width());
+    SceneObject* o = scene.CreateObject("Red");
+    o->transform().SetPosition({2, 1, 0});
+    o->AddComponent<SpriteRenderer>()->sprite = "test_window_red";
+    Frames(1);
+    Image shown;
+    ASSERT_TRUE(render->Capture(shown));
+    ASSERT_TRUE(render->UseOffscreen(shown.width(), shown.height()));
+    Image offscreen;
+    ASSERT_TRUE(render->DrawFrame());
+    ASSERT_TRUE(render->Capture(offscreen));
+    const Vec3 at = camera->WorldToScreenPoint({2, 1, 0});
+    for (const Image* img : {&shown, &offscreen}) {
+        EXPECT_TRUE(Near(img->AtFromBottom(static_cast<int>(at.x), static_cast<int>(at.y)),
+                         Rgba8::From(Color::Hex(0xE74C3C))));
+        EXPECT_TRUE(Near(img->AtFromBottom(10, 10), Rgba8::From(Color::Hex(0x102030))));
+    }
+}
+
+TEST_F(WindowTest, ClosingTheWindowAsksTheEngineToQuit) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    Frames(1);
+    EXPECT_TRUE(engine.QuitRequested());
+}
+
+TEST_F(WindowTest, FunctionKeysToggleTheOverlayAndSaveScreenshots) {
+    const fs::path dir = fs::temp_directory_path() / ("sundown-window-" + std::to_string(::getpid()));
+    DataDir::SetExplicit(dir);
+    ASSERT_NE(render->overlay(), nullptr);
+    EXPECT_FALSE(render->overlay()->visible());
+    Key(SDLK_F3);
+    Frames(1);
+    EXPECT_TRUE(render->overlay()->visible());
+    Key(SDLK_F12);
+    Frames(1);
+    int shots = 0;
+    for (const auto& entry : fs::directory_iterator(dir / "screenshots"))
+        shots += entry.path().extension() == ".png";
+    EXPECT_EQ(shots, 1);
+    // The keys are the window's, not the game's.
+    EXPECT_FALSE(Input::GetKeyDown("F3"));
+    DataDir::SetExplicit({});
+    fs::remove_all(dir);
+}
+
+TEST_F(WindowTest, PointerEventsReachTheInputServiceInScreenPixels) {
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.windowID = SDL_GetWindowID(render->window()->sdl());
+    move.motion.x = 100;
+    move.motion.y = 20;  // from the top
+    SDL_PushEvent(&move);
+    Frames(1);
+    const Vec2 scale = render->window()->pixelScale();
+    EXPECT_NEAR(Input::mousePosition().x, 100 * scale.x, 1);
+    EXPECT_NEAR(Input::mousePosition().y, render->height() - 20 * scale.y, 1);  // origin bottom-left
+}
+
+TEST_F(WindowTest, ResizingChangesTheScreenTheCamerasAndInputUse) {
+    SDL_SetWindowSize(render->window()->sdl(), 800, 600);
+    Frames(2);
+    EXPECT_EQ(Screen::width(), render->window()->width());
+    EXPECT_EQ(Screen::height(), render->window()->height());
+    EXPECT_EQ(input->screenWidth(), Screen::width());
+    EXPECT_EQ(input->screenHeight(), Screen::height());
+}
+
+}  // namespace
