@@ -104,6 +104,28 @@ template <typename T, typename Alloc>
 inline constexpr bool kIsVector<std::vector<T, Alloc>> = true;
 }  // namespace fields_detail
 
+// A visitor that ignores every kind of field; derive from it to look at only some of them.
+class PartialFieldVisitor : public FieldVisitor {
+public:
+    void Value(std::string_view, bool&, FieldUse) override {}
+    void Value(std::string_view, int&, FieldUse) override {}
+    void Value(std::string_view, float&, FieldUse) override {}
+    void Value(std::string_view, std::string&, FieldUse) override {}
+    void Value(std::string_view, Vec2&, FieldUse) override {}
+    void Value(std::string_view, Vec3&, FieldUse) override {}
+    void Value(std::string_view, Color&, FieldUse) override {}
+    void Value(std::string_view, LayerMask&, FieldUse) override {}
+    void Enum(std::string_view, int&, std::span<const std::string_view>, FieldUse) override {}
+    void ObjectRef(std::string_view, SceneObject*&, FieldUse) override {}
+    void TransformRef(std::string_view, Transform*&, FieldUse) override {}
+    void ComponentRef(std::string_view, const ComponentSlot&, FieldUse) override {}
+    void AssetRef(std::string_view, const AssetSlot&, FieldUse) override {}
+    void TemplateRef(std::string_view, const ObjectTemplate*&, FieldUse) override {}
+    void Event(std::string_view, AuthoredEvent&) override {}
+    void Record(std::string_view, const std::function<void(Fields&)>&, FieldUse) override {}
+    void List(std::string_view, const ListAccess&, FieldUse) override {}
+};
+
 template <typename T>
 concept Describable = requires(T& t, Fields& f) { t.Describe(f); };
 

@@ -11,29 +11,16 @@ float DeltaAngle(float a, float b) {
     return d;
 }
 
-// The classic critically damped spring (a second-order approximation of exp(-omega t)), with the
-// overshoot guard that keeps it from passing the target.
+// One axis of the vector form below.
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float dt) {
-    if (!(dt > 0)) return current;
-    smoothTime = std::max(0.0001f, smoothTime);
-    float omega = 2.0f / smoothTime;
-    float x = omega * dt;
-    float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-    float change = current - target;
-    float originalTarget = target;
-    float maxChange = maxSpeed * smoothTime;
-    change = Clamp(change, -maxChange, maxChange);
-    target = current - change;
-    float temp = (velocity + omega * change) * dt;
-    velocity = (velocity - omega * temp) * decay;
-    float result = target + (change + temp) * decay;
-    if ((originalTarget - current > 0.0f) == (result > originalTarget)) {
-        result = originalTarget;
-        velocity = (result - originalTarget) / dt;
-    }
-    return result;
+    Vec3 v{velocity, 0, 0};
+    Vec3 r = SmoothDamp(Vec3{current, 0, 0}, Vec3{target, 0, 0}, v, smoothTime, maxSpeed, dt);
+    velocity = v.x;
+    return r.x;
 }
 
+// The classic critically damped spring (a second-order approximation of exp(-omega t)), with the
+// overshoot guard that keeps it from passing the target.
 Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float maxSpeed, float dt) {
     if (!(dt > 0)) return current;
     smoothTime = std::max(0.0001f, smoothTime);

@@ -12,7 +12,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // Writes one field through Describe, as the content loader does.
-class FieldWriter : public FieldVisitor {
+class FieldWriter : public PartialFieldVisitor {
 public:
     FieldWriter(std::string_view name, Vec2 value) : name_(name), vec_(value), isVec_(true) {}
     FieldWriter(std::string_view name, float value) : name_(name), float_(value) {}
@@ -22,21 +22,6 @@ public:
     void Value(std::string_view n, Vec2& v, FieldUse) override {
         if (n == name_ && isVec_) v = vec_;
     }
-    void Value(std::string_view, bool&, FieldUse) override {}
-    void Value(std::string_view, int&, FieldUse) override {}
-    void Value(std::string_view, std::string&, FieldUse) override {}
-    void Value(std::string_view, Vec3&, FieldUse) override {}
-    void Value(std::string_view, Color&, FieldUse) override {}
-    void Value(std::string_view, LayerMask&, FieldUse) override {}
-    void Enum(std::string_view, int&, std::span<const std::string_view>, FieldUse) override {}
-    void ObjectRef(std::string_view, SceneObject*&, FieldUse) override {}
-    void TransformRef(std::string_view, Transform*&, FieldUse) override {}
-    void ComponentRef(std::string_view, const ComponentSlot&, FieldUse) override {}
-    void AssetRef(std::string_view, const AssetSlot&, FieldUse) override {}
-    void TemplateRef(std::string_view, const ObjectTemplate*&, FieldUse) override {}
-    void Event(std::string_view, AuthoredEvent&) override {}
-    void Record(std::string_view, const std::function<void(Fields&)>&, FieldUse) override {}
-    void List(std::string_view, const ListAccess&, FieldUse) override {}
 
 private:
     std::string_view name_;
