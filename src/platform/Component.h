@@ -10,6 +10,7 @@
 #include "platform/Sequence.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -53,6 +54,13 @@ public:
     void StopAllSequences();
 
     bool HasHook(Hook h) const { return (hooks_ & h) != 0; }
+
+    // Expires when the component is destroyed: lets a holder of a plain pointer (an authored call,
+    // say) tell that it is gone.
+    std::weak_ptr<const void> Lifetime() const {
+        if (!lifetime_) lifetime_ = std::make_shared<const char>('\0');
+        return lifetime_;
+    }
 
     // The component's fields, state and operations, declared once (see Fields.h).
     virtual void Describe(Fields& /*f*/) {}
@@ -104,6 +112,7 @@ private:
     bool destroyPending_ = false;
     int listIndex_[3] = {-1, -1, -1};  // place in the engine's Update/FixedUpdate/LateUpdate lists
     std::vector<std::uint32_t> sequences_;  // root sequences this component runs
+    mutable std::shared_ptr<const char> lifetime_;  // made on first request
 };
 
 // Gives a component class its type name. Use inside the class: SUNDOWN_COMPONENT(AnimalMotor)

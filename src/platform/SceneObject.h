@@ -37,6 +37,11 @@ public:
     // sequence of the tree's components.
     void SetActive(bool on);
     bool IsDestroyed() const { return destroyPending_; }
+    // Expires when the object is destroyed (see Component::Lifetime).
+    std::weak_ptr<const void> Lifetime() const {
+        if (!lifetime_) lifetime_ = std::make_shared<const char>('\0');
+        return lifetime_;
+    }
 
     template <typename T>
     T* AddComponent() {
@@ -119,5 +124,6 @@ private:
     bool destroyPending_ = false;  // Destroy was called; it goes at the end of the frame
     bool dying_ = false;           // being torn down right now
     bool building_ = false;        // created in an open activation batch
+    mutable std::shared_ptr<const char> lifetime_;
     std::uint32_t componentHooks_ = 0;
 };

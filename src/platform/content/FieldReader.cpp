@@ -17,27 +17,10 @@ using nlohmann::json;
 namespace {
 
 // A visitor that looks only at operations.
-struct OperationFinder : FieldVisitor {
+struct OperationFinder : PartialFieldVisitor {
     std::string_view wanted;
     ::Operation found;
     std::vector<std::string> names;
-    void Value(std::string_view, bool&, FieldUse) override {}
-    void Value(std::string_view, int&, FieldUse) override {}
-    void Value(std::string_view, float&, FieldUse) override {}
-    void Value(std::string_view, std::string&, FieldUse) override {}
-    void Value(std::string_view, Vec2&, FieldUse) override {}
-    void Value(std::string_view, Vec3&, FieldUse) override {}
-    void Value(std::string_view, Color&, FieldUse) override {}
-    void Value(std::string_view, LayerMask&, FieldUse) override {}
-    void Enum(std::string_view, int&, std::span<const std::string_view>, FieldUse) override {}
-    void ObjectRef(std::string_view, SceneObject*&, FieldUse) override {}
-    void TransformRef(std::string_view, Transform*&, FieldUse) override {}
-    void ComponentRef(std::string_view, const ComponentSlot&, FieldUse) override {}
-    void AssetRef(std::string_view, const AssetSlot&, FieldUse) override {}
-    void TemplateRef(std::string_view, const ObjectTemplate*&, FieldUse) override {}
-    void Event(std::string_view, AuthoredEvent&) override {}
-    void Record(std::string_view, const std::function<void(Fields&)>&, FieldUse) override {}
-    void List(std::string_view, const ListAccess&, FieldUse) override {}
     void Operation(std::string_view name, const ::Operation& call) override {
         names.emplace_back(name);
         if (!found && name == wanted) found = call;
@@ -382,6 +365,8 @@ private:
             call.bound = [o](const OperationArg& arg) {
                 if (const bool* b = std::get_if<bool>(&arg)) o->SetActive(*b);
             };
+            call.receiver = o->Lifetime();
+            call.guarded = true;
             return true;
         }
         if (!comp->is_string()) {
@@ -392,6 +377,8 @@ private:
         for (const auto& c : o->components()) {
             if (c->TypeName() != call.component) continue;
             call.bound = FieldReader::FindOperation(*c, call.operation);
+            call.receiver = c->Lifetime();
+            call.guarded = true;
             if (!call.bound) {
                 std::string known = FieldReader::OperationNames(*c);
                 Problem(label, fmt::format("{} has no operation \"{}\"{}", call.component, call.operation,

@@ -33,7 +33,7 @@ TEST(FieldDumper, WritesEveryDeclaredFieldWithReferencesAsPaths) {
     m->mode = ProbeMode::Run;
     m->ground = LayerMask{(1u << 8) | (1u << 3)};
     m->records.resize(1);
-    m->onFire.calls.push_back({body, "ProbeTarget", "HitBy", OperationArg{0.5f}, {}});
+    m->onFire.calls.push_back({body, "ProbeTarget", "HitBy", OperationArg{0.5f}, {}, {}, false});
     BuildSettings settings;
     ContentProblems problems;
     ASSERT_TRUE(settings.Parse(nlohmann::json::parse(R"({"scenes": ["A"], "layers": {"8": "Ground"}})"), "b",

@@ -127,6 +127,12 @@ TEST_F(SceneLoad, AuthoredEventsCallTheBoundOperations) {
     EXPECT_EQ(body->hits, 1);
     EXPECT_EQ(body->last, 2.0f);  // an int argument reaches a float operation as a number
     EXPECT_FALSE(flag->activeSelf());
+
+    // Receivers destroyed since loading are skipped, not called through a dangling pointer.
+    engine.Destroy(body);
+    engine.Destroy(flag);
+    engine.Frame(0);
+    m->onFire.Invoke();
 }
 
 TEST_F(SceneLoad, ReferencesReachTheSameSharedAssetInEveryScene) {

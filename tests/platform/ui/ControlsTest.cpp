@@ -66,7 +66,7 @@ TEST(Toggle, NotifiesChangesWithTheNewValueUnlessToldNotTo) {
     toggle->onValueChanged.calls.push_back(
         {nullptr, {}, "Count", OperationArg{3}, [&](const OperationArg& a) {
              fixed.push_back(std::get<int>(a));
-         }});
+         }, {}, false});
 
     toggle->SetIsOn(false);
     EXPECT_FALSE(check->activeSelf());
