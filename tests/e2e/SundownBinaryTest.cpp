@@ -96,7 +96,7 @@ TEST_F(SundownBinary, AHeadlessRunWritesTheStateDump) {
         for (const char* key :
              {"path", "name", "tag", "layer", "active", "position", "rotation", "scale", "components"})
             EXPECT_TRUE(o.contains(key)) << key << " in " << o.dump();
-        if (o["path"] == "Main Camera") camera = &o;
+        if (o["path"] == "Rider/Main Camera") camera = &o;  // rides with the rider until a follow camera exists
         if (o["path"] == "Terrain/Mesa") mesa = &o;
     }
     ASSERT_NE(camera, nullptr);
