@@ -161,8 +161,9 @@ protected:
             // The big pieces always show; far-side limbs may hide behind the body, and a leg
             // behind the thorn bush.
             const std::string& name = piece->gameObject().name;
-            for (const char* always : {"HorseTorso", "HorseNeck", "HorseHead", "CowboyTorso", "CowboyHead"})
+            for (const char* always : {"HorseTorso", "HorseNeck", "HorseHead", "CowboyTorso", "CowboyHead"}) {
                 if (name == always) EXPECT_TRUE(found) << name << " could not be checked";
+            }
         }
         EXPECT_GE(checked, 9) << "too few pieces could be checked";
     }
