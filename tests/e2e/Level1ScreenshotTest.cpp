@@ -149,11 +149,22 @@ protected:
                         cam->WorldToScreenPoint({world.x, world.y, 0}, shot.width(), shot.height());
                     if (covered || s.x < 0 || s.y < 0 || s.x >= shot.width() || s.y >= shot.height())
                         continue;
-                    const Rgba8 expected = Rgba8::From(c.ToColor() * piece->color);
+                    // Nearest sampling may land a texel or two off the arithmetic here (the
+                    // rasteriser rounds the sprite's rectangle to whole pixels), so any colour
+                    // of the texel's close neighbourhood will do; a sprite out of place by more
+                    // shows other colours.
                     const Rgba8 seen = shot.AtFromBottom(static_cast<int>(s.x), static_cast<int>(s.y));
-                    EXPECT_TRUE(Near(seen, expected, 8))
+                    bool match = false;
+                    for (int dy = -2; dy <= 2; ++dy)
+                        for (int dx = -2; dx <= 2; ++dx) {
+                            const Rgba8 n = px.At(x + dx, y + dy);
+                            match = match ||
+                                    (n.a == 255 && Near(seen, Rgba8::From(n.ToColor() * piece->color), 8));
+                        }
+                    const Rgba8 expected = Rgba8::From(c.ToColor() * piece->color);
+                    EXPECT_TRUE(match)
                         << piece->gameObject().Path() << " at (" << s.x << ", " << s.y << "): saw "
-                        << int(seen.r) << "," << int(seen.g) << "," << int(seen.b) << " expected "
+                        << int(seen.r) << "," << int(seen.g) << "," << int(seen.b) << " expected about "
                         << int(expected.r) << "," << int(expected.g) << "," << int(expected.b);
                     found = true;
                 }
@@ -162,7 +173,9 @@ protected:
             // behind the thorn bush.
             const std::string& name = piece->gameObject().name;
             for (const char* always : {"HorseTorso", "HorseNeck", "HorseHead", "CowboyTorso", "CowboyHead"}) {
-                if (name == always) EXPECT_TRUE(found) << name << " could not be checked";
+                if (name == always) {
+                    EXPECT_TRUE(found) << name << " could not be checked";
+                }
             }
         }
         EXPECT_GE(checked, 9) << "too few pieces could be checked";

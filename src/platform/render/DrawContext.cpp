@@ -42,6 +42,23 @@ void DrawContext::DrawSprite(const Sprite& sprite, const DrawTransform& localToW
     const Vec2 hi = lo + size;
     const DrawTransform m = worldToPixel_ * localToWorld;
     const SDL_Color col = ToSdl(tint);
+    if (m.x.y == 0 && m.y.x == 0) {
+        // Not turned: a plain (scaled, maybe mirrored) copy, which SDL's software renderer blits
+        // far faster than two textured triangles.
+        const Vec2 a = m.Apply(lo), b = m.Apply(hi);
+        const SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+        int flip = SDL_FLIP_NONE;
+        if ((m.x.x < 0) != flipX) flip |= SDL_FLIP_HORIZONTAL;
+        if ((m.y.y > 0) != flipY)
+            flip |= SDL_FLIP_VERTICAL;  // pixel y runs down: a sprite upright has y.y < 0
+        batch_->Flush();
+        SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+        SDL_SetTextureAlphaMod(tex, col.a);
+        SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        return;
+    }
     float u0 = 0, u1 = 1, v0 = 1, v1 = 0;  // v runs down the texture; local y runs up
     if (flipX) std::swap(u0, u1);
     if (flipY) std::swap(v0, v1);

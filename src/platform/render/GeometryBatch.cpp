@@ -2,8 +2,11 @@
 
 void GeometryBatch::Add(SDL_Texture* texture, const SDL_Vertex* v, int nv, const int* idx, int ni) {
     if (nv <= 0 || ni <= 0) return;
-    if (texture != texture_ && !indices_.empty()) Flush();
+    bool opaque = texture == nullptr;
+    for (int i = 0; i < nv && opaque; ++i) opaque = v[i].color.a == 255;
+    if ((texture != texture_ || opaque != opaque_) && !indices_.empty()) Flush();
     texture_ = texture;
+    opaque_ = opaque;
     const int base = static_cast<int>(vertices_.size());
     vertices_.insert(vertices_.end(), v, v + nv);
     for (int i = 0; i < ni; ++i) indices_.push_back(base + idx[i]);

@@ -1,7 +1,8 @@
 #pragma once
 // Collects triangles that share a texture and sends them to SDL in one SDL_RenderGeometry call.
-// A change of texture (or Flush) sends what was collected. The buffers keep their capacity, so a
-// steady frame allocates nothing.
+// A change of texture (or Flush) sends what was collected. Untextured, fully opaque triangles go
+// in batches of their own drawn without blending, which the software renderer fills much faster.
+// The buffers keep their capacity, so a steady frame allocates nothing.
 #include <SDL2/SDL.h>
 
 #include <vector>
@@ -22,6 +23,7 @@ public:
 private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    bool opaque_ = false;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     int drawCalls_ = 0;

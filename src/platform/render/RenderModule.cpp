@@ -249,8 +249,10 @@ void RenderModule::ClearBackground(const Camera& cam, int w, int h) {
     SDL_Renderer* r = target_->renderer();
     if (!cam.gradientBackground) {
         const SDL_Color c = DrawContext::ToSdl(cam.backgroundColor);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);  // opaque: nothing to blend with
         SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
         SDL_RenderFillRect(r, nullptr);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         return;
     }
     const Color key[3] = {cam.gradientTop, cam.gradientMiddle, cam.backgroundColor};
@@ -266,6 +268,7 @@ void RenderModule::ClearBackground(const Camera& cam, int w, int h) {
         }
         if (gradient_) SDL_DestroyTexture(gradient_);
         gradient_ = TextureCache::Make(r, img);
+        if (gradient_) SDL_SetTextureBlendMode(gradient_, SDL_BLENDMODE_NONE);
         std::copy(key, key + 3, gradientKey_);
         gradientMiddleKey_ = cam.gradientMiddleAt;
     }

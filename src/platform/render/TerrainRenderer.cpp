@@ -64,14 +64,21 @@ void TerrainRenderer::Draw(DrawContext& ctx) {
     while (i1 > i0 && std::min(world_[i1].x, world_[i1 - 1].x) > viewHi) --i1;
     if (i0 >= i1) return;
 
+    // Earth in flat layers that darken with depth (flat fills also draw fastest).
     const float d = std::max(depth, 0.5f);
-    const float shallow = std::min(3.0f, d);
-    Band(ctx, 0, shallow, fillColor, Mathf::Lerp(fillColor, deepColor, 0.55f), i0, i1);
-    Band(ctx, shallow, d, Mathf::Lerp(fillColor, deepColor, 0.55f), deepColor, i0, i1);
+    static constexpr float kLayers[] = {0, 1.2f, 2.6f, 4.2f};
+    for (int k = 0; k < 4; ++k) {
+        const float from = kLayers[k], to = k + 1 < 4 ? kLayers[k + 1] : d;
+        if (from >= d) break;
+        const Color c = Mathf::Lerp(fillColor, deepColor, k / 3.0f);
+        Band(ctx, from, std::min(to, d), c, c, i0, i1);
+    }
     if (strata) {
-        const Color line = Mathf::Lerp(fillColor, deepColor, 0.5f);
-        for (float y : {0.9f, 2.1f, 3.6f})
-            if (y + 0.1f < d) Band(ctx, y, y + 0.09f, line, line, i0, i1);
+        for (int k = 1; k < 4; ++k) {
+            const float y = kLayers[k];
+            const Color line = Mathf::Lerp(fillColor, deepColor, (k - 0.5f) / 3.0f + 0.25f);
+            if (y + 0.1f < d) Band(ctx, y - 0.04f, y + 0.04f, line, line, i0, i1);
+        }
     }
     // Pebbles: placed by a hash of the segment, so they stay put as the view scrolls.
     const Color pebble = Mathf::Lerp(fillColor, deepColor, 0.7f);
