@@ -1,6 +1,7 @@
 #include "art/ArtKit.h"
 
 #include <cmath>
+#include <vector>
 
 namespace art {
 
@@ -36,6 +37,31 @@ Shape Stroke(std::initializer_list<Vec2> points, float r0, float r1) {
         s = s | Shape::Capsule(p[i], p[i + 1], a, b);
     }
     return s;
+}
+
+Vec2 Bezier(Vec2 a, Vec2 b, Vec2 c, Vec2 d, float t) {
+    const float u = 1 - t;
+    return a * (u * u * u) + b * (3 * u * u * t) + c * (3 * u * t * t) + d * (t * t * t);
+}
+
+Shape Ribbon(Vec2 a, Vec2 b, Vec2 c, Vec2 d, float (*width)(float), int jag, float jagDepth) {
+    constexpr int kSteps = 48;
+    std::vector<Vec2> left, right;
+    for (int i = 0; i <= kSteps; ++i) {
+        const float t = static_cast<float>(i) / kSteps;
+        const Vec2 p = Bezier(a, b, c, d, t);
+        const Vec2 q =
+            Bezier(a, b, c, d, std::min(t + 0.01f, 1.0f)) - Bezier(a, b, c, d, std::max(t - 0.01f, 0.0f));
+        const Vec2 n = Vec2{-q.y, q.x}.Normalized();
+        float w = width(t);
+        // Locks: the left edge swells to a point and back, `jag` times along the band.
+        const float lock = jag > 0 ? std::abs(std::sin(t * kPi * jag)) : 0.0f;
+        left.push_back(p + n * (w + jagDepth * lock * lock * lock));
+        right.push_back(p - n * w);
+    }
+    std::vector<Vec2> outline(left.begin(), left.end());
+    outline.insert(outline.end(), right.rbegin(), right.rend());
+    return Shape::Polygon(std::move(outline));
 }
 
 }  // namespace art

@@ -77,4 +77,10 @@ void DefineArea(SpriteLibrary& lib, std::string name, Vec2 lo, Vec2 hi, SpriteLi
 // A stroke through several points (joined capsules) whose radius blends from r0 to r1.
 Shape Stroke(std::initializer_list<Vec2> points, float r0, float r1);
 
+// A point on the cubic Bezier curve a-b-c-d at t (0..1).
+Vec2 Bezier(Vec2 a, Vec2 b, Vec2 c, Vec2 d, float t);
+// A smooth band along the curve a-b-c-d whose half-width at t is width(t); `jag` adds that many
+// pointed locks along its left side (hair: manes, tails), 0 for none.
+Shape Ribbon(Vec2 a, Vec2 b, Vec2 c, Vec2 d, float (*width)(float), int jag = 0, float jagDepth = 0);
+
 }  // namespace art

@@ -19,15 +19,19 @@
 // Far-side legs and arm read best tinted darker (colour about 0.75 grey) and sorted behind.
 #include "art/ArtKit.h"
 
+#include <cmath>
+
 namespace art {
 namespace {
 
 using namespace palette;
 
 void HorseTorso(Painter& p) {
-    const Shape body = Shape::Ellipse({0, 0}, {0.74f, 0.3f}) | Shape::Circle({0.46f, 0.04f}, 0.31f) |
-                       Shape::Circle({-0.5f, 0.05f}, 0.3f) | Shape::Ellipse({0, -0.06f}, {0.55f, 0.28f}) |
-                       Shape::Circle({0.4f, 0.16f}, 0.24f);
+    // A barrel: chest and rump rounded, the back dipping a little under the saddle, the belly
+    // a smooth curve.
+    const Shape body = Shape::Ellipse({0, 0.01f}, {0.74f, 0.33f}) | Shape::Circle({0.45f, 0.05f}, 0.31f) |
+                       Shape::Circle({-0.47f, 0.07f}, 0.3f) | Shape::Ellipse({0.02f, -0.06f}, {0.64f, 0.3f}) |
+                       Shape::Circle({0.38f, 0.17f}, 0.24f);
     Part(p, body, kHorse);
     // Saddle blanket, girth and saddle.
     const Shape inside = body.Grown(-1.5f * p.pixel());
@@ -44,13 +48,10 @@ void HorseTorso(Painter& p) {
 void HorseNeck(Painter& p) {
     const Shape neck = Shape::Capsule({0, 0}, {0.34f, 0.6f}, 0.25f, 0.15f);
     Part(p, neck, kHorse);
-    // Mane along the back edge, in tufts.
-    Shape mane = Shape::Capsule({-0.17f, 0.13f}, {0.22f, 0.68f}, 0.075f, 0.055f);
-    for (int i = 0; i < 5; ++i) {
-        const float t = i / 4.0f;
-        mane =
-            mane | Shape::Circle(Mathf::Lerp(Vec2{-0.22f, 0.1f}, Vec2{0.17f, 0.68f}, t), 0.07f - 0.012f * t);
-    }
+    // Mane along the back edge, falling in locks.
+    const Shape mane = Ribbon(
+        {0.24f, 0.7f}, {0.12f, 0.52f}, {-0.06f, 0.34f}, {-0.22f, 0.08f},
+        [](float t) { return 0.05f + 0.025f * std::sin(t * kPi); }, 5, 0.06f);
     Part(p, mane, kMane, 0.12f);
 }
 
@@ -73,12 +74,16 @@ void HorseHead(Painter& p) {
 }
 
 void HorseTail(Painter& p) {
-    const Shape tail = Stroke({{0, 0}, {-0.22f, -0.1f}, {-0.36f, -0.4f}, {-0.42f, -0.72f}}, 0.075f, 0.06f) |
-                       Shape::Ellipse({-0.34f, -0.42f}, {0.12f, 0.22f});
+    // A tapered sweep from the root, full in the middle, ending in a point.
+    auto width = [](float t) {
+        return 0.05f + 0.1f * std::sin(std::min(t * 1.25f, 1.0f) * kPi * 0.85f) * (1 - t * 0.6f);
+    };
+    const Shape tail = Ribbon({0, 0}, {-0.3f, -0.02f}, {-0.46f, -0.42f}, {-0.4f, -0.8f}, width, 3, 0.05f);
     Part(p, tail, kMane, 0.15f);
-    for (float dx : {-0.05f, 0.03f})
-        p.Fill(Stroke({{-0.2f + dx, -0.14f}, {-0.33f + dx, -0.42f}, {-0.38f + dx, -0.66f}}, 0.008f, 0.006f),
-               Shade(kMane, 0.7f));
+    for (float k : {-0.04f, 0.03f})
+        p.Fill(Ribbon({-0.12f, -0.06f}, {-0.32f + k, -0.1f}, {-0.42f + k, -0.4f}, {-0.38f + k, -0.68f},
+                      [](float t) { return 0.007f * (1 - t); }),
+               Shade(kMane, 0.65f));
 }
 
 void Hoof(Painter& p, float x) {
@@ -90,7 +95,11 @@ void Hoof(Painter& p, float x) {
 }
 
 void LegUpper(Painter& p, float topRadius) {
-    Part(p, Shape::Capsule({0, 0}, {0.02f, -0.44f}, topRadius, 0.085f), kHorse);
+    const Shape leg = Shape::Capsule({0, 0}, {0.02f, -0.44f}, topRadius, 0.085f);
+    Part(p, leg, kHorse);
+    // The top merges into the body it hangs from: no outline or highlight there, fading out.
+    p.Fill(leg & Shape::HalfPlane({0, -0.12f}, {0, -1}),
+           [](Vec2 q) { return WithAlpha(kHorse, Mathf::Clamp01((q.y + 0.12f) / 0.1f)); });
 }
 
 void LegLower(Painter& p, float lean) {

@@ -33,12 +33,16 @@ void Sun(Painter& p) {
            [](Vec2 q) { return Mathf::Lerp(Tint(kSun, 0.35f), kSun, q.Length()); });
 }
 
-// Sunset clouds: long thin streaks, lit from below by the low sun.
+// Sunset clouds: long soft streaks, lit orange along their undersides by the low sun. `streaks`
+// are (x, y, half length).
 void Cloud(Painter& p, std::initializer_list<Vec3> streaks) {
     Shape s = Shape::Circle({0, 0}, 0);
-    for (Vec3 c : streaks) s = s | Shape::Ellipse({c.x, c.y}, {c.z, c.z * 0.16f});
-    p.Fill(s, Color::Hex(0x9E4F78, 0.8f));
-    p.Fill(s.Grown(-0.02f).BottomBand(0.07f), Color::Hex(0xF2A07A, 0.85f));
+    for (Vec3 c : streaks) s = s | Shape::Ellipse({c.x, c.y}, {c.z, 0.07f + c.z * 0.06f});
+    const Color body = Color::Hex(0xA5527A);
+    p.Fill(s, WithAlpha(body, 0.3f));
+    p.Fill(s.Grown(-0.025f), WithAlpha(body, 0.55f));
+    p.Fill(s.Grown(-0.05f), WithAlpha(Tint(body, 0.08f), 0.75f));
+    p.Fill(s.Grown(-0.03f).BottomBand(0.045f), Color::Hex(0xF2A07A, 0.8f));
 }
 
 // A periodic ridge: everything under the height profile, down to the bottom of the sprite.
@@ -154,15 +158,15 @@ void Register(SpriteLibrary& lib) {
     Define(lib, "sky", {2, 12}, {0.5f, 0.5f}, Sky, 32);
     Define(lib, "sun", {5, 5}, {0.5f, 0.5f}, Sun, 48);
     Define(
-        lib, "cloud", {5, 1.0f}, {0.5f, 0.5f},
+        lib, "cloud", {4.4f, 1.0f}, {0.5f, 0.45f},
         [](Painter& p) {
-            Cloud(p, {{-0.6f, 0.1f, 1.7f}, {0.6f, -0.12f, 1.6f}, {0.2f, 0.3f, 1.1f}, {-1.5f, -0.2f, 0.8f}});
+            Cloud(p, {{-0.4f, 0.12f, 1.3f}, {0.5f, -0.06f, 1.45f}, {-1.2f, -0.2f, 0.6f}, {0.9f, 0.3f, 0.7f}});
         },
         32);
     Define(
-        lib, "cloud_small", {3, 0.7f}, {0.5f, 0.5f},
+        lib, "cloud_small", {2.4f, 0.6f}, {0.5f, 0.5f},
         [](Painter& p) {
-            Cloud(p, {{-0.3f, 0.05f, 1.0f}, {0.45f, -0.12f, 0.9f}});
+            Cloud(p, {{-0.2f, 0.05f, 0.8f}, {0.35f, -0.12f, 0.65f}});
         },
         32);
     DefineArea(lib, "mesas_far", {0, -1}, {40, 4.0f}, Mesas, kBackdropPpu);

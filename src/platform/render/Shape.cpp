@@ -126,17 +126,19 @@ Shape Shape::HalfPlane(Vec2 point, Vec2 normal) {
 }
 
 Shape Shape::operator|(const Shape& o) const {
-    // A shape is never nearer than its bounding box, so the farther part is only evaluated when its
-    // box is nearer than the other part's distance: long unions of small parts stay cheap.
+    // A shape is never nearer than its bounding box, so a part whose box lies farther away than the
+    // other part's distance is not evaluated: long unions of small parts stay cheap.
     return Shape(
         [a = distance_, b = o.distance_, alo = lo_, ahi = hi_, blo = o.lo_, bhi = o.hi_](Vec2 p) {
+            // Outside its box a part is at least the box distance away; inside it, it may be
+            // anywhere below 0, so it must be evaluated.
             const float ba = BoxDistance(p, alo, ahi), bb = BoxDistance(p, blo, bhi);
             if (ba <= bb) {
                 const float da = a(p);
-                return bb < da ? std::min(da, b(p)) : da;
+                return bb > 0 && bb >= da ? da : std::min(da, b(p));
             }
             const float db = b(p);
-            return ba < db ? std::min(db, a(p)) : db;
+            return ba > 0 && ba >= db ? db : std::min(db, a(p));
         },
         Min(lo_, o.lo_), Max(hi_, o.hi_));
 }

@@ -1,4 +1,6 @@
-// The window path, on SDL's offscreen video driver (a real window and renderer, no display needed).
+// The window path, on SDL's dummy video driver: a real SDL window and renderer, no display needed.
+// The renderer is SDL's software one: GL drivers are not on every machine, and the ones that are
+// keep allocations until exit that the leak checker would count against us.
 #include "RenderFixture.h"
 #include "platform/DataDir.h"
 #include "platform/Input.h"
@@ -20,7 +22,8 @@ protected:
     RenderModule* render = nullptr;
     Camera* camera = nullptr;
     void SetUp() override {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         input = &engine.Module<Input>();
         render = &engine.Module<RenderModule>();
         ASSERT_TRUE(render->OpenWindow(WindowSettings{}));
