@@ -128,7 +128,7 @@ void DevOverlay::SceneWindow() {
                               scene->name().c_str(), scene->objects().size())) {
             roots_.clear();
             scene->RootObjects(roots_);
-            for (SceneObject* root : std::vector<SceneObject*>(roots_)) ObjectNode(*root);
+            for (SceneObject* root : roots_) ObjectNode(*root);
             ImGui::TreePop();
         }
     }

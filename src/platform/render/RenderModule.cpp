@@ -73,6 +73,14 @@ bool RenderModule::UseOffscreen(int width, int height) {
     return true;
 }
 
+DevOverlay* RenderModule::overlay() {
+    // Made on first use: most runs never show it, and its font atlas is not free.
+    if (!overlay_ && target_)
+        overlay_ =
+            std::make_unique<DevOverlay>(*engine_, window_ ? window_->sdl() : nullptr, target_->renderer());
+    return overlay_.get();
+}
+
 bool RenderModule::OpenWindow(const WindowSettings& settings) {
     std::string error;
     auto w = Window::Open(settings, error);
@@ -83,7 +91,6 @@ bool RenderModule::OpenWindow(const WindowSettings& settings) {
     Window* raw = w.get();
     SetTarget(std::move(w));
     window_ = raw;
-    overlay_ = std::make_unique<DevOverlay>(*engine_, window_->sdl(), window_->renderer());
     drawEveryFrame_ = true;
     if (Input* input = engine_->FindModule<Input>(); input && !inputHasEvents_) {
         input->AddSource(std::make_unique<WindowEvents>(*this));
@@ -107,7 +114,6 @@ void RenderModule::SetTarget(std::unique_ptr<RenderTarget> target) {
     if (target_) {
         textures_ = std::make_unique<TextureCache>(target_->renderer());
         ui_ = std::make_unique<UiRenderer>(target_->renderer(), *textures_);
-        overlay_ = std::make_unique<DevOverlay>(*engine_, nullptr, target_->renderer());
     }
     drawn_ = false;
     SyncScreenSize();
@@ -175,7 +181,7 @@ bool RenderModule::HandleWindowEvent(const SDL_Event& e) {
     if (e.type == SDL_KEYDOWN && !e.key.repeat) {
         switch (e.key.keysym.sym) {
             case SDLK_F3:
-                if (overlay_) overlay_->SetVisible(!overlay_->visible());
+                if (DevOverlay* o = overlay()) o->SetVisible(!o->visible());
                 return false;
             case SDLK_F11:
                 if (window_) window_->ToggleFullscreen();

@@ -76,8 +76,8 @@ public:
     };
     const Stats& lastStats() const { return stats_; }
     const FrameTimings& timings() const { return timings_; }
-    // The developer overlay (made with the target; null without one).
-    DevOverlay* overlay() const { return overlay_.get(); }
+    // The developer overlay (made on first use; null without a target).
+    DevOverlay* overlay();
     TextureCache* textures() const { return textures_.get(); }
     UiRenderer* ui() const { return ui_.get(); }
 
