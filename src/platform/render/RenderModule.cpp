@@ -153,7 +153,7 @@ void RenderModule::PumpEvents(Input* input) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (!HandleWindowEvent(e) || !input) continue;
-        // Mouse positions in drawable pixels, as the cameras and the UI measure them.
+        // Mouse positions and window sizes in drawable pixels, as the cameras and the UI measure them.
         const Vec2 k = window_->pixelScale();
         if (e.type == SDL_MOUSEMOTION) {
             e.motion.x = static_cast<Sint32>(std::lround(e.motion.x * k.x));
@@ -163,6 +163,11 @@ void RenderModule::PumpEvents(Input* input) {
         } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
             e.button.x = static_cast<Sint32>(std::lround(e.button.x * k.x));
             e.button.y = static_cast<Sint32>(std::lround(e.button.y * k.y));
+        } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                                 e.window.event == SDL_WINDOWEVENT_RESIZED)) {
+            // Sizes in drawable pixels too (SDL reports window points).
+            e.window.data1 = window_->width();
+            e.window.data2 = window_->height();
         }
         input->HandleSdlEvent(e);
     }
