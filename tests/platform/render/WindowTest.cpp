@@ -72,7 +72,7 @@ TEST_F(WindowTest, ClosingTheWindowAsksTheEngineToQuit) {
     EXPECT_TRUE(engine.QuitRequested());
 }
 
-TEST_F(WindowTest, FunctionKeysToggleTheOverlayAndSaveScreenshots) {
+TEST_F(WindowTest, FunctionKeysToggleOverlayAndFullscreenAndSaveScreenshots) {
     const fs::path dir = fs::temp_directory_path() / ("sundown-window-" + std::to_string(::getpid()));
     DataDir::SetExplicit(dir);
     ASSERT_NE(render->overlay(), nullptr);
@@ -86,7 +86,14 @@ TEST_F(WindowTest, FunctionKeysToggleTheOverlayAndSaveScreenshots) {
     for (const auto& entry : fs::directory_iterator(dir / "screenshots"))
         shots += entry.path().extension() == ".png";
     EXPECT_EQ(shots, 1);
+    Key(SDLK_F11);
+    Frames(1);
+    EXPECT_TRUE(render->window()->fullscreen());
+    Key(SDLK_F11);
+    Frames(1);
+    EXPECT_FALSE(render->window()->fullscreen());
     // The keys are the window's, not the game's.
+    ASSERT_NE(Input::KeyFromName("F3"), 0);
     EXPECT_FALSE(Input::GetKeyDown("F3"));
     DataDir::SetExplicit({});
     fs::remove_all(dir);
