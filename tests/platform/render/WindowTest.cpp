@@ -80,6 +80,9 @@ TEST_F(WindowTest, FunctionKeysToggleOverlayAndFullscreenAndSaveScreenshots) {
     Key(SDLK_F3);
     Frames(1);
     EXPECT_TRUE(render->overlay()->visible());
+    // The key is the window's, not the game's.
+    ASSERT_NE(Input::KeyFromName("F3"), 0);
+    EXPECT_FALSE(Input::GetKeyDown("F3"));
     Key(SDLK_F12);
     Frames(1);
     int shots = 0;
@@ -92,9 +95,6 @@ TEST_F(WindowTest, FunctionKeysToggleOverlayAndFullscreenAndSaveScreenshots) {
     Key(SDLK_F11);
     Frames(1);
     EXPECT_FALSE(render->window()->fullscreen());
-    // The keys are the window's, not the game's.
-    ASSERT_NE(Input::KeyFromName("F3"), 0);
-    EXPECT_FALSE(Input::GetKeyDown("F3"));
     DataDir::SetExplicit({});
     fs::remove_all(dir);
 }
