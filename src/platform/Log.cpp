@@ -15,7 +15,10 @@ struct LogState {
     bool toStderr = true;
     std::shared_ptr<spdlog::logger> err;
     std::shared_ptr<spdlog::logger> file;
-    std::deque<LogLine> history;
+    // A ring whose strings keep their capacity, so logging in a running game stops allocating.
+    std::vector<LogLine> history = std::vector<LogLine>(Log::kHistory);
+    std::size_t historyNext = 0, historySize = 0;
+    std::string line, format;
     std::size_t errors = 0;
     std::size_t warnings = 0;
     std::vector<LogCapture*> captures;
@@ -52,15 +55,26 @@ void Log::Error(std::string_view message, const SceneObject* context) { Write(Lo
 void Log::Write(LogLevel level, std::string_view message, const SceneObject* context) {
     LogState& s = State();
     if (level < s.minimum) return;
-    std::string text = context ? fmt::format("{} ({})", message, context->Path()) : std::string(message);
+    std::string& text = s.line;
+    text.assign(message);
+    if (context) {
+        text += " (";
+        context->AppendPath(text);
+        text += ')';
+    }
     if (level == LogLevel::Error) ++s.errors;
     if (level == LogLevel::Warning) ++s.warnings;
     if (s.toStderr) s.err->log(ToSpd(level), "{}", text);
     if (s.file) s.file->log(ToSpd(level), "{}", text);
     for (LogCapture* c : s.captures) c->lines.push_back({level, text});
-    if (s.history.size() == kHistory) s.history.pop_front();
-    s.history.push_back({level, std::move(text)});
+    LogLine& slot = s.history[s.historyNext];
+    slot.level = level;
+    slot.message.assign(text);
+    s.historyNext = (s.historyNext + 1) % kHistory;
+    s.historySize = std::min(s.historySize + 1, kHistory);
 }
+
+std::string& Log::FormatBuffer() { return State().format; }
 
 void Log::SetLevel(LogLevel level) { State().minimum = level; }
 
@@ -92,11 +106,18 @@ bool Log::SetFile(const std::string& path) {
 void Log::SetStderr(bool on) { State().toStderr = on; }
 std::size_t Log::ErrorCount() { return State().errors; }
 std::size_t Log::WarningCount() { return State().warnings; }
-const std::deque<LogLine>& Log::History() { return State().history; }
+std::vector<LogLine> Log::History() {
+    const LogState& s = State();
+    std::vector<LogLine> out;
+    out.reserve(s.historySize);
+    const std::size_t first = (s.historyNext + kHistory - s.historySize) % kHistory;
+    for (std::size_t i = 0; i < s.historySize; ++i) out.push_back(s.history[(first + i) % kHistory]);
+    return out;
+}
 
 void Log::ResetHistory() {
     LogState& s = State();
-    s.history.clear();
+    s.historyNext = s.historySize = 0;
     s.errors = s.warnings = 0;
 }
 

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include <cstddef>
-#include <deque>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,17 +26,25 @@ public:
     static void Error(std::string_view message, const SceneObject* context = nullptr);
     static void Write(LogLevel level, std::string_view message, const SceneObject* context = nullptr);
 
+    // Formatted forms; they format into a reused buffer, so a steady game logs without the heap.
+    template <typename... Args>
+    static void Writef(LogLevel level, const SceneObject* context, fmt::format_string<Args...> f, Args&&... args) {
+        std::string& buffer = FormatBuffer();
+        buffer.clear();
+        fmt::format_to(std::back_inserter(buffer), f, std::forward<Args>(args)...);
+        Write(level, buffer, context);
+    }
     template <typename... Args>
     static void Infof(fmt::format_string<Args...> f, Args&&... args) {
-        Info(fmt::format(f, std::forward<Args>(args)...));
+        Writef(LogLevel::Info, nullptr, f, std::forward<Args>(args)...);
     }
     template <typename... Args>
     static void Warningf(fmt::format_string<Args...> f, Args&&... args) {
-        Warning(fmt::format(f, std::forward<Args>(args)...));
+        Writef(LogLevel::Warning, nullptr, f, std::forward<Args>(args)...);
     }
     template <typename... Args>
     static void Errorf(fmt::format_string<Args...> f, Args&&... args) {
-        Error(fmt::format(f, std::forward<Args>(args)...));
+        Writef(LogLevel::Error, nullptr, f, std::forward<Args>(args)...);
     }
 
     // Lines below this level are dropped everywhere (default: Info, i.e. everything).
@@ -50,11 +58,14 @@ public:
 
     static std::size_t ErrorCount();
     static std::size_t WarningCount();
-    static const std::deque<LogLine>& History();  // the last kHistory lines
+    static std::vector<LogLine> History();  // the last kHistory lines, oldest first
     static void ResetHistory();
     static constexpr std::size_t kHistory = 200;
 
     static std::string_view LevelName(LogLevel level);
+
+private:
+    static std::string& FormatBuffer();
 };
 
 // Records every line written while it lives. Captures nest; each sees every line.

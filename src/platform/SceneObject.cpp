@@ -16,8 +16,17 @@ SceneObject* SceneObject::parent() const {
 }
 
 std::string SceneObject::Path() const {
-    if (const SceneObject* p = parent()) return p->Path() + "/" + name;
-    return name;
+    std::string out;
+    AppendPath(out);
+    return out;
+}
+
+void SceneObject::AppendPath(std::string& out) const {
+    if (const SceneObject* p = parent()) {
+        p->AppendPath(out);
+        out += '/';
+    }
+    out += name;
 }
 
 void SceneObject::Attach(std::unique_ptr<Component> c, std::uint32_t hookMask) {

@@ -30,6 +30,7 @@ public:
     bool CompareTag(std::string_view t) const { return tag == t; }
     // "Rider/Body/Feet": names from the root down.
     std::string Path() const;
+    void AppendPath(std::string& out) const;
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }

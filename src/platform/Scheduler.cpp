@@ -142,6 +142,7 @@ std::uint32_t Scheduler::Allocate(Component* owner, Sequence::Handle h, std::uin
     } else {
         slot = static_cast<std::uint32_t>(records_.size());
         records_.emplace_back();
+        free_.reserve(records_.capacity());  // releasing never needs the heap
     }
     Record& r = records_[slot];
     r.handle = h;

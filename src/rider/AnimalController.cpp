@@ -139,7 +139,7 @@ void AnimalController::AnimalHealth_OnDamage(int currentHealth, int /*damage*/, 
         Die("Damaged");
         return;
     }
-    Log(fmt::format("Health {}", currentHealth), LogLevel::Info);
+    ::Log::Writef(LogLevel::Info, &gameObject(), "Health {}", currentHealth);
     OnHealthChange.Raise(NormalizedHealth(static_cast<float>(currentHealth)));
     // The injury animation and the hurt sound for a hit with a known source follow here once the
     // rider has an animator and audio.

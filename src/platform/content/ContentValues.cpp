@@ -94,7 +94,7 @@ bool ContentValues::Vector3(const json& v, Vec3& out, std::string& error) {
 
 bool ContentValues::Scale(const json& v, Vec3& out, std::string& error) {
     if (v.is_number()) {
-        float s;
+        float s = 0;
         if (!Float(v, s, error)) return false;
         out = {s, s, s};
         return true;

@@ -381,13 +381,18 @@ void PhysicsWorld2D::FlushPending() {
     }
     if (jointsWaiting_ && !pendingJoints_.empty()) {
         jointsWaiting_ = false;
-        std::vector<HingeJoint2D*> waiting = pendingJoints_;
-        for (HingeJoint2D* j : waiting)
-            if (BuildJoint(*j)) {
-                j->pending_ = false;
-                std::erase(pendingJoints_, j);
-            }
+        std::erase_if(pendingJoints_, [this](HingeJoint2D* j) {
+            if (!BuildJoint(*j)) return false;
+            j->pending_ = false;
+            return true;
+        });
     }
+}
+
+ShapeList& PhysicsWorld2D::Scratch(const ShapeMap& map) {
+    if (!shapeScratch_) shapeScratch_ = std::make_unique<ShapeList>(map);
+    else shapeScratch_->Reset(map);
+    return *shapeScratch_;
 }
 
 bool PhysicsWorld2D::MakeShapes(Collider2D& c, ShapeList& out) {
@@ -417,7 +422,7 @@ void PhysicsWorld2D::BuildCollider(Collider2D& c) {
         refused_.push_back(&c);
         return;
     }
-    ShapeList shapes(MapFor(t, owner ? owner->transform() : t, frame));
+    ShapeList& shapes = Scratch(MapFor(t, owner ? owner->transform() : t, frame));
     if (!MakeShapes(c, shapes)) {
         c.refused_ = true;
         refused_.push_back(&c);
@@ -524,7 +529,7 @@ void PhysicsWorld2D::ReshapeCollider(Collider2D& c) {
     const Pose frame = c.body_ ? PoseOf(c.body_->transform()) : PoseOf(t);
     c.syncedVersion_ = t.version();
     if (!frame.Finite()) return;
-    ShapeList shapes(MapFor(t, c.body_ ? c.body_->transform() : t, frame));
+    ShapeList& shapes = Scratch(MapFor(t, c.body_ ? c.body_->transform() : t, frame));
     if (!MakeShapes(c, shapes)) {
         RemoveCollider(c, false);
         c.refused_ = true;
@@ -830,6 +835,8 @@ std::uint32_t PhysicsWorld2D::NewPair(Collider2D& a, Collider2D& b) {
     } else {
         index = static_cast<std::uint32_t>(pairs_.size());
         pairs_.emplace_back();
+        freePairs_.reserve(pairs_.capacity());  // freeing and queueing never need the heap
+        changed_.reserve(pairs_.capacity());
     }
     Pair& p = pairs_[index];
     const std::uint32_t generation = p.generation + 1;

@@ -30,6 +30,7 @@ class b2Contact;
 class b2Fixture;
 class b2World;
 class ShapeList;
+struct ShapeMap;
 class Collider2D;
 class HingeJoint2D;
 class Rigidbody2D;
@@ -115,6 +116,7 @@ private:
     void BuildCollider(Collider2D& c);
     bool BuildJoint(HingeJoint2D& j);
     Rigidbody2D* FindOwner(const Collider2D& c) const;
+    ShapeList& Scratch(const ShapeMap& map);
     bool MakeShapes(Collider2D& c, ShapeList& out);  // false (reported once) for a refused shape
     void ColliderMoved(Collider2D& c);
     void SyncIn();
@@ -145,6 +147,7 @@ private:
     std::vector<HingeJoint2D*> joints_;
     std::vector<Collider2D*> pendingColliders_;
     std::vector<Collider2D*> building_;
+    std::unique_ptr<ShapeList> shapeScratch_;  // reused by every collider build and reshape
     std::vector<Collider2D*> refused_;  // switched on but with shapes Box2D cannot take
     std::vector<HingeJoint2D*> pendingJoints_;
     std::vector<Rigidbody2D*> pendingForces_;

@@ -22,6 +22,12 @@ public:
     };
 
     explicit ShapeList(const ShapeMap& localToBody) : map_(localToBody) {}
+    // Starts over for another collider, keeping the buffers (no heap work once they have grown).
+    void Reset(const ShapeMap& localToBody) {
+        map_ = localToBody;
+        shapes_.clear();
+        points_.clear();
+    }
 
     const ShapeMap& map() const { return map_; }
     // Each returns false with `error` set, adding nothing, when the mapped shape is unusable.
