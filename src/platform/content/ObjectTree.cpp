@@ -11,7 +11,7 @@ bool ObjectTree::AddId(const std::string& id, int index) { return ids_.emplace(i
 
 std::size_t ObjectTree::RootCount() const {
     std::size_t n = 0;
-    for (const ObjectSpec& o : objects)
+    for (const ObjectDecl& o : objects)
         if (o.parent < 0) ++n;
     return n;
 }

@@ -18,13 +18,13 @@
 #include <unordered_map>
 #include <vector>
 
-struct ComponentSpec {
+struct ComponentDecl {
     std::string type;
     bool enabled = true;
     nlohmann::json fields = nlohmann::json::object();
 };
 
-struct ObjectSpec {
+struct ObjectDecl {
     std::string name;
     std::string id;     // full id in the tree; empty when the object has none
     std::string scope;  // prefix for the ids its components reference ("" at the top)
@@ -35,7 +35,7 @@ struct ObjectSpec {
     Vec3 position{};
     float rotation = 0;  // degrees about z, local
     Vec3 scale{1, 1, 1};
-    std::vector<ComponentSpec> components;
+    std::vector<ComponentDecl> components;
     std::string path;           // names from the tree's root: "Rider/Body"
     std::string file;           // the file that declared it (the template's, for copies)
     bool fromTemplate = false;  // its fields were checked with its template
@@ -44,7 +44,7 @@ struct ObjectSpec {
 class ObjectTree {
 public:
     std::string file;
-    std::vector<ObjectSpec> objects;
+    std::vector<ObjectDecl> objects;
 
     // The object `id` names from `scope`, or -1.
     int Find(std::string_view scope, std::string_view id) const;

@@ -40,7 +40,7 @@ struct Entry {
     std::string parentId;
     int parent = -1;  // entry index
     bool nested = false;
-    int spec = -1;  // index of its (root) object in the tree, once emitted
+    int decl = -1;  // index of its (root) object in the tree, once emitted
 };
 
 class Reader {
@@ -189,145 +189,145 @@ private:
                                     ObjectTreeParser::kMaxHierarchyDepth));
                 continue;
             }
-            int parentSpec = e.parent >= 0 ? entries_[static_cast<std::size_t>(e.parent)].spec : -1;
-            if (e.parent >= 0 && parentSpec < 0) continue;  // its parent could not be made
-            e.spec = e.j->contains("template") ? EmitInstance(e, parentSpec, item.depth)
-                                               : EmitObject(e, parentSpec);
-            if (e.spec < 0) continue;
+            int parentDecl = e.parent >= 0 ? entries_[static_cast<std::size_t>(e.parent)].decl : -1;
+            if (e.parent >= 0 && parentDecl < 0) continue;  // its parent could not be made
+            e.decl = e.j->contains("template") ? EmitInstance(e, parentDecl, item.depth)
+                                               : EmitObject(e, parentDecl);
+            if (e.decl < 0) continue;
             const auto& kids = children[static_cast<std::size_t>(item.entry)];
             for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({*it, item.depth + 1});
         }
     }
 
-    std::string PathUnder(int parentSpec, const std::string& name) const {
-        return parentSpec >= 0 ? tree_.objects[static_cast<std::size_t>(parentSpec)].path + "/" + name : name;
+    std::string PathUnder(int parentDecl, const std::string& name) const {
+        return parentDecl >= 0 ? tree_.objects[static_cast<std::size_t>(parentDecl)].path + "/" + name : name;
     }
 
     // The keys every object may carry: name, tag, layer, active, transform.
-    void ReadCommon(const json& j, ObjectSpec& spec, bool nameRequired) {
+    void ReadCommon(const json& j, ObjectDecl& decl, bool nameRequired) {
         if (auto n = j.find("name"); n != j.end()) {
             if (!n->is_string() || n->get_ref<const std::string&>().empty() ||
                 n->get_ref<const std::string&>().find('/') != std::string::npos)
-                Problem(spec.path, "name", "expected a name: a non-empty string without '/'");
-            else spec.name = n->get<std::string>();
+                Problem(decl.path, "name", "expected a name: a non-empty string without '/'");
+            else decl.name = n->get<std::string>();
         } else if (nameRequired) {
-            Problem(spec.path, "name", "every object needs a name");
+            Problem(decl.path, "name", "every object needs a name");
         }
-        spec.path = PathUnder(spec.parent, spec.name);
+        decl.path = PathUnder(decl.parent, decl.name);
         if (auto t = j.find("tag"); t != j.end()) {
             if (!t->is_string())
-                Problem(spec.path, "tag", "expected a tag name, got " + JsonSource::Describe(*t));
+                Problem(decl.path, "tag", "expected a tag name, got " + JsonSource::Describe(*t));
             else if (!settings_.HasTag(t->get_ref<const std::string&>()))
-                Problem(spec.path, "tag",
+                Problem(decl.path, "tag",
                         fmt::format("unknown tag \"{}\" (tags are declared in build.json)",
                                     t->get<std::string>()));
-            else spec.tag = t->get<std::string>();
+            else decl.tag = t->get<std::string>();
         }
         if (auto l = j.find("layer"); l != j.end()) {
             int index = l->is_string() ? settings_.LayerIndex(l->get_ref<const std::string&>()) : -1;
             if (!l->is_string())
-                Problem(spec.path, "layer", "expected a layer name, got " + JsonSource::Describe(*l));
+                Problem(decl.path, "layer", "expected a layer name, got " + JsonSource::Describe(*l));
             else if (index < 0)
-                Problem(spec.path, "layer",
+                Problem(decl.path, "layer",
                         fmt::format("unknown layer \"{}\" (layers are named in build.json)",
                                     l->get<std::string>()));
-            else spec.layer = index;
+            else decl.layer = index;
         }
         std::string error;
-        if (auto a = j.find("active"); a != j.end() && !ContentValues::Bool(*a, spec.active, error))
-            Problem(spec.path, "active", error);
+        if (auto a = j.find("active"); a != j.end() && !ContentValues::Bool(*a, decl.active, error))
+            Problem(decl.path, "active", error);
         if (auto t = j.find("transform"); t != j.end()) {
             if (!t->is_object()) {
-                Problem(spec.path, "transform",
+                Problem(decl.path, "transform",
                         "expected {\"position\": ..., \"rotation\": ..., \"scale\": ...}");
                 return;
             }
             for (auto it = t->begin(); it != t->end(); ++it)
                 if (!Allowed(it.key(), kTransformKeys))
-                    Problem(spec.path, "transform." + it.key(),
+                    Problem(decl.path, "transform." + it.key(),
                             "unknown key (expected " + KeyList(kTransformKeys) + ")");
             if (auto p = t->find("position");
-                p != t->end() && !ContentValues::Vector3(*p, spec.position, error))
-                Problem(spec.path, "transform.position", error);
+                p != t->end() && !ContentValues::Vector3(*p, decl.position, error))
+                Problem(decl.path, "transform.position", error);
             if (auto r = t->find("rotation");
-                r != t->end() && !ContentValues::Float(*r, spec.rotation, error))
-                Problem(spec.path, "transform.rotation", error);
-            if (auto s = t->find("scale"); s != t->end() && !ContentValues::Scale(*s, spec.scale, error))
-                Problem(spec.path, "transform.scale", error);
+                r != t->end() && !ContentValues::Float(*r, decl.rotation, error))
+                Problem(decl.path, "transform.rotation", error);
+            if (auto s = t->find("scale"); s != t->end() && !ContentValues::Scale(*s, decl.scale, error))
+                Problem(decl.path, "transform.scale", error);
         }
     }
 
-    int EmitObject(Entry& e, int parentSpec) {
+    int EmitObject(Entry& e, int parentDecl) {
         const json& j = *e.j;
-        ObjectSpec spec;
-        spec.parent = parentSpec;
-        spec.file = file_;
-        spec.id = e.id;
-        spec.name = e.label;
-        spec.path = PathUnder(parentSpec, e.label);
+        ObjectDecl decl;
+        decl.parent = parentDecl;
+        decl.file = file_;
+        decl.id = e.id;
+        decl.name = e.label;
+        decl.path = PathUnder(parentDecl, e.label);
         for (auto it = j.begin(); it != j.end(); ++it)
             if (!Allowed(it.key(), kObjectKeys))
-                Problem(spec.path, it.key(), "unknown key (expected " + KeyList(kObjectKeys) + ")");
-        ReadCommon(j, spec, true);
+                Problem(decl.path, it.key(), "unknown key (expected " + KeyList(kObjectKeys) + ")");
+        ReadCommon(j, decl, true);
         if (auto c = j.find("components"); c != j.end()) {
             if (!c->is_array()) {
-                Problem(spec.path, "components", "expected a list of components");
+                Problem(decl.path, "components", "expected a list of components");
             } else {
-                for (std::size_t i = 0; i < c->size(); ++i) ReadComponent((*c)[i], i, spec);
+                for (std::size_t i = 0; i < c->size(); ++i) ReadComponent((*c)[i], i, decl);
             }
         }
         int index = static_cast<int>(tree_.objects.size());
-        if (!spec.id.empty()) tree_.AddId(spec.id, index);
-        tree_.objects.push_back(std::move(spec));
+        if (!decl.id.empty()) tree_.AddId(decl.id, index);
+        tree_.objects.push_back(std::move(decl));
         return index;
     }
 
-    void ReadComponent(const json& c, std::size_t i, ObjectSpec& spec) {
+    void ReadComponent(const json& c, std::size_t i, ObjectDecl& decl) {
         std::string at = fmt::format("components[{}]", i);
         if (!c.is_object()) {
-            Problem(spec.path, at,
+            Problem(decl.path, at,
                     "expected {\"type\": ..., \"fields\": {...}}, got " + JsonSource::Describe(c));
             return;
         }
-        ComponentSpec comp;
+        ComponentDecl comp;
         auto type = c.find("type");
         if (type == c.end() || !type->is_string()) {
-            Problem(spec.path, at, "a component needs its \"type\"");
+            Problem(decl.path, at, "a component needs its \"type\"");
             return;
         }
         comp.type = type->get<std::string>();
         if (!TypeRegistry::Instance().FindComponent(comp.type)) {
-            Problem(spec.path, at, fmt::format("unknown component type \"{}\"", comp.type));
+            Problem(decl.path, at, fmt::format("unknown component type \"{}\"", comp.type));
             return;
         }
         bool ok = true;
         for (auto it = c.begin(); it != c.end(); ++it)
             if (!Allowed(it.key(), kComponentKeys)) {
-                Problem(spec.path, comp.type + "." + it.key(),
+                Problem(decl.path, comp.type + "." + it.key(),
                         "unknown key of a component (expected " + KeyList(kComponentKeys) + ")");
                 ok = false;
             }
         std::string error;
         if (auto en = c.find("enabled"); en != c.end() && !ContentValues::Bool(*en, comp.enabled, error)) {
-            Problem(spec.path, comp.type + ".enabled", error);
+            Problem(decl.path, comp.type + ".enabled", error);
             ok = false;
         }
         if (auto f = c.find("fields"); f != c.end()) {
             if (!f->is_object()) {
-                Problem(spec.path, comp.type + ".fields", "expected an object of field values");
+                Problem(decl.path, comp.type + ".fields", "expected an object of field values");
                 ok = false;
             } else {
                 comp.fields = *f;
             }
         }
-        if (ok) spec.components.push_back(std::move(comp));
+        if (ok) decl.components.push_back(std::move(comp));
     }
 
     // Copies the template's objects in place of the entry: the root takes the entry's name,
     // transform and flags where given, and everything gets the instance's id as a prefix.
-    int EmitInstance(Entry& e, int parentSpec, int depth) {
+    int EmitInstance(Entry& e, int parentDecl, int depth) {
         const json& j = *e.j;
-        std::string label = PathUnder(parentSpec, e.label);
+        std::string label = PathUnder(parentDecl, e.label);
         for (auto it = j.begin(); it != j.end(); ++it)
             if (!Allowed(it.key(), kInstanceKeys))
                 Problem(label, it.key(),
@@ -344,7 +344,7 @@ private:
             return -1;
         }
         int deepest = 0;
-        for (const ObjectSpec& o : source->objects) {
+        for (const ObjectDecl& o : source->objects) {
             int d = 1;
             for (int p = o.parent; p >= 0; p = source->objects[static_cast<std::size_t>(p)].parent) ++d;
             deepest = std::max(deepest, d);
@@ -364,11 +364,11 @@ private:
         auto prefixed = [&](const std::string& s) { return s.empty() ? scope : scope + "/" + s; };
         const int base = static_cast<int>(tree_.objects.size());
         for (std::size_t i = 0; i < source->objects.size(); ++i) {
-            ObjectSpec copy = source->objects[i];
+            ObjectDecl copy = source->objects[i];
             copy.fromTemplate = true;
             copy.scope = prefixed(copy.scope);
             if (!copy.id.empty()) copy.id = prefixed(copy.id);
-            copy.parent = copy.parent >= 0 ? base + copy.parent : parentSpec;
+            copy.parent = copy.parent >= 0 ? base + copy.parent : parentDecl;
             if (i == 0) {
                 ReadCommon(j, copy, false);
             } else {

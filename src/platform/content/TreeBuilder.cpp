@@ -40,15 +40,15 @@ void TreeBuilder::ReadFields(const ObjectTree& tree, const std::vector<SceneObje
                              bool skipTemplateCopies, ContentProblems& problems) {
     TreeResolver resolver(tree, objects, library);
     for (std::size_t i = begin; i < end && i < tree.objects.size() && i < objects.size(); ++i) {
-        const ObjectSpec& spec = tree.objects[i];
-        if ((skipTemplateCopies && spec.fromTemplate) || !objects[i]) continue;
+        const ObjectDecl& decl = tree.objects[i];
+        if ((skipTemplateCopies && decl.fromTemplate) || !objects[i]) continue;
         const auto& components = objects[i]->components();
-        for (std::size_t c = 0; c < spec.components.size() && c < components.size(); ++c) {
+        for (std::size_t c = 0; c < decl.components.size() && c < components.size(); ++c) {
             Component& component = *components[c];
-            FieldReader::Context context{library.settings(),      resolver,  spec.file, spec.path,
-                                         spec.components[c].type, spec.scope};
+            FieldReader::Context context{library.settings(),      resolver,  decl.file, decl.path,
+                                         decl.components[c].type, decl.scope};
             FieldReader::Read(
-                spec.components[c].fields, [&component](Fields& f) { component.Describe(f); }, context,
+                decl.components[c].fields, [&component](Fields& f) { component.Describe(f); }, context,
                 problems);
         }
     }
@@ -61,16 +61,16 @@ std::vector<SceneObject*> TreeBuilder::Build(const ObjectTree& tree, Scene& scen
     std::vector<SceneObject*> objects;
     objects.reserve(tree.objects.size());
     engine.BeginActivationBatch();
-    for (const ObjectSpec& spec : tree.objects) {
+    for (const ObjectDecl& decl : tree.objects) {
         Transform* under =
-            spec.parent >= 0 ? &objects[static_cast<std::size_t>(spec.parent)]->transform() : parent;
-        SceneObject* o = scene.CreateObject(spec.name, under);
-        o->tag = spec.tag;
-        o->layer = spec.layer;
-        o->transform().SetLocalPosition(spec.position);
-        o->transform().SetLocalRotation(spec.rotation);
-        o->transform().SetLocalScale(spec.scale);
-        for (const ComponentSpec& c : spec.components) {
+            decl.parent >= 0 ? &objects[static_cast<std::size_t>(decl.parent)]->transform() : parent;
+        SceneObject* o = scene.CreateObject(decl.name, under);
+        o->tag = decl.tag;
+        o->layer = decl.layer;
+        o->transform().SetLocalPosition(decl.position);
+        o->transform().SetLocalRotation(decl.rotation);
+        o->transform().SetLocalScale(decl.scale);
+        for (const ComponentDecl& c : decl.components) {
             const TypeRegistry::ComponentType* type = TypeRegistry::Instance().FindComponent(c.type);
             if (!type) continue;  // the parser has reported it
             Component* component = o->AddComponent(type->create(), type->hooks);

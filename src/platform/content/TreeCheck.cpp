@@ -27,10 +27,10 @@ bool TreeCheck::Step(std::size_t budget) {
         std::size_t end = std::min(n, next_ + budget);
         if (stage_ == kMake) {
             for (std::size_t i = next_; i < end; ++i) {
-                const ObjectSpec& spec = tree_.objects[i];
-                auto o = std::make_unique<SceneObject>(*scratch_, spec.name);
+                const ObjectDecl& decl = tree_.objects[i];
+                auto o = std::make_unique<SceneObject>(*scratch_, decl.name);
                 o->SetActive(false);  // before any component: nothing ever wakes
-                for (const ComponentSpec& c : spec.components)
+                for (const ComponentDecl& c : decl.components)
                     if (const TypeRegistry::ComponentType* type =
                             TypeRegistry::Instance().FindComponent(c.type))
                         o->AddComponent(type->create(), type->hooks);

@@ -6,7 +6,7 @@
 #include "platform/physics/PhysicsDebugDraw.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/render/Camera.h"
-#include "platform/render/FieldInspector.h"
+#include "platform/render/FieldPanel.h"
 #include "platform/render/ImGuiRenderer.h"
 
 #include <backends/imgui_impl_sdl.h>
@@ -135,7 +135,7 @@ void DevOverlay::SceneWindow() {
     if (!selectedAlive) selected_ = nullptr;
     if (selected_) {
         ImGui::Separator();
-        Inspector(*selected_);
+        Panel(*selected_);
     }
     ImGui::End();
 }
@@ -155,7 +155,7 @@ void DevOverlay::ObjectNode(SceneObject& o) {
     }
 }
 
-void DevOverlay::Inspector(SceneObject& o) {
+void DevOverlay::Panel(SceneObject& o) {
     ImGui::Text("%s", o.Path().c_str());
     bool active = o.activeSelf();
     if (ImGui::Checkbox("active", &active)) o.SetActive(active);
@@ -174,7 +174,7 @@ void DevOverlay::Inspector(SceneObject& o) {
         if (ImGui::CollapsingHeader(title.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) {
             bool on = c->enabled();
             if (ImGui::Checkbox("enabled", &on)) c->SetEnabled(on);
-            FieldInspector::Show(*c);
+            FieldPanel::Show(*c);
         }
         ImGui::PopID();
     }

@@ -45,7 +45,7 @@ private:
     void TimingsWindow(const FrameTimings& t);
     void SceneWindow();
     void ObjectNode(SceneObject& o);
-    void Inspector(SceneObject& o);
+    void Panel(SceneObject& o);
     void DrawPhysics(int width, int height);
 
     Engine* engine_;

@@ -21,7 +21,7 @@ protected:
 
 TEST_F(DevOverlayTest, ShowsTimingsSceneTreeAndPhysicsOverTheFrame) {
     render.SetDrawEveryFrame(true);
-    // Objects with many kinds of field for the inspector, and a collider for the physics drawing
+    // Objects with many kinds of field for the panel, and a collider for the physics drawing
     // (static, so the frames before and after compare).
     SceneObject* box = scene.CreateObject("Box");
     box->transform().SetPosition({3, 0, 0});

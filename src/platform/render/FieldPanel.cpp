@@ -1,4 +1,4 @@
-#include "platform/render/FieldInspector.h"
+#include "platform/render/FieldPanel.h"
 
 #include "platform/AuthoredEvent.h"
 #include "platform/Component.h"
@@ -23,51 +23,51 @@ struct Lock {
 };
 }  // namespace
 
-const char* FieldInspector::Label(std::string_view name) {
+const char* FieldPanel::Label(std::string_view name) {
     label_ = name.empty() ? fmt::format("[{}]", element_) : std::string(name);
     return label_.c_str();
 }
 
-void FieldInspector::Text(std::string_view name, const std::string& value) {
+void FieldPanel::Text(std::string_view name, const std::string& value) {
     ImGui::TextDisabled("%s", Label(name));
     ImGui::SameLine();
     ImGui::TextUnformatted(value.c_str());
 }
 
-void FieldInspector::Value(std::string_view name, bool& v, FieldUse use) {
+void FieldPanel::Value(std::string_view name, bool& v, FieldUse use) {
     Lock lock(use);
     ImGui::Checkbox(Label(name), &v);
 }
-void FieldInspector::Value(std::string_view name, int& v, FieldUse use) {
+void FieldPanel::Value(std::string_view name, int& v, FieldUse use) {
     Lock lock(use);
     ImGui::DragInt(Label(name), &v);
 }
-void FieldInspector::Value(std::string_view name, float& v, FieldUse use) {
+void FieldPanel::Value(std::string_view name, float& v, FieldUse use) {
     Lock lock(use);
     ImGui::DragFloat(Label(name), &v, 0.01f);
 }
-void FieldInspector::Value(std::string_view name, std::string& v, FieldUse use) {
+void FieldPanel::Value(std::string_view name, std::string& v, FieldUse use) {
     Lock lock(use);
     ImGui::InputText(Label(name), &v);
 }
-void FieldInspector::Value(std::string_view name, Vec2& v, FieldUse use) {
+void FieldPanel::Value(std::string_view name, Vec2& v, FieldUse use) {
     Lock lock(use);
     ImGui::DragFloat2(Label(name), &v.x, 0.01f);
 }
-void FieldInspector::Value(std::string_view name, Vec3& v, FieldUse use) {
+void FieldPanel::Value(std::string_view name, Vec3& v, FieldUse use) {
     Lock lock(use);
     ImGui::DragFloat3(Label(name), &v.x, 0.01f);
 }
-void FieldInspector::Value(std::string_view name, Color& v, FieldUse use) {
+void FieldPanel::Value(std::string_view name, Color& v, FieldUse use) {
     Lock lock(use);
     ImGui::ColorEdit4(Label(name), &v.r, ImGuiColorEditFlags_AlphaBar);
 }
-void FieldInspector::Value(std::string_view name, LayerMask& v, FieldUse use) {
+void FieldPanel::Value(std::string_view name, LayerMask& v, FieldUse use) {
     Lock lock(use);
     ImGui::InputScalar(Label(name), ImGuiDataType_U32, &v.value, nullptr, nullptr, "%08X",
                        ImGuiInputTextFlags_CharsHexadecimal);
 }
-void FieldInspector::Enum(std::string_view name, int& v, std::span<const std::string_view> names,
+void FieldPanel::Enum(std::string_view name, int& v, std::span<const std::string_view> names,
                           FieldUse use) {
     Lock lock(use);
     const std::string current = v >= 0 && v < static_cast<int>(names.size()) ? std::string(names[v]) : "?";
@@ -79,25 +79,25 @@ void FieldInspector::Enum(std::string_view name, int& v, std::span<const std::st
         ImGui::EndCombo();
     }
 }
-void FieldInspector::ObjectRef(std::string_view name, SceneObject*& v, FieldUse) {
+void FieldPanel::ObjectRef(std::string_view name, SceneObject*& v, FieldUse) {
     Text(name, v ? v->Path() : "none");
 }
-void FieldInspector::TransformRef(std::string_view name, Transform*& v, FieldUse) {
+void FieldPanel::TransformRef(std::string_view name, Transform*& v, FieldUse) {
     Text(name, v ? v->gameObject().Path() : "none");
 }
-void FieldInspector::ComponentRef(std::string_view name, const ComponentSlot& slot, FieldUse) {
+void FieldPanel::ComponentRef(std::string_view name, const ComponentSlot& slot, FieldUse) {
     const Component* c = slot.get();
     Text(name, c ? fmt::format("{} on {}", c->TypeName(), c->gameObject().Path())
                  : fmt::format("none ({})", slot.typeName));
 }
-void FieldInspector::AssetRef(std::string_view name, const AssetSlot& slot, FieldUse) {
+void FieldPanel::AssetRef(std::string_view name, const AssetSlot& slot, FieldUse) {
     const DataAsset* a = slot.get();
     Text(name, a ? fmt::format("{} ({})", a->name, a->TypeName()) : fmt::format("none ({})", slot.typeName));
 }
-void FieldInspector::TemplateRef(std::string_view name, const ObjectTemplate*& v, FieldUse) {
+void FieldPanel::TemplateRef(std::string_view name, const ObjectTemplate*& v, FieldUse) {
     Text(name, v ? v->name() : "none");
 }
-void FieldInspector::Event(std::string_view name, AuthoredEvent& v) {
+void FieldPanel::Event(std::string_view name, AuthoredEvent& v) {
     if (ImGui::TreeNode(Label(name), "%s (%zu calls)", label_.c_str(), v.calls.size())) {
         for (const AuthoredEvent::Call& c : v.calls)
             ImGui::BulletText("%s %s%s%s", c.target ? c.target->Path().c_str() : "(code)",
@@ -106,18 +106,18 @@ void FieldInspector::Event(std::string_view name, AuthoredEvent& v) {
         ImGui::TreePop();
     }
 }
-void FieldInspector::Record(std::string_view name, const std::function<void(Fields&)>& describe, FieldUse) {
+void FieldPanel::Record(std::string_view name, const std::function<void(Fields&)>& describe, FieldUse) {
     if (ImGui::TreeNode(Label(name))) {
-        FieldInspector inner;
+        FieldPanel inner;
         Fields f(inner);
         describe(f);
         ImGui::TreePop();
     }
 }
-void FieldInspector::List(std::string_view name, const ListAccess& list, FieldUse) {
+void FieldPanel::List(std::string_view name, const ListAccess& list, FieldUse) {
     const std::size_t n = list.size();
     if (ImGui::TreeNode(Label(name), "%s (%zu)", label_.c_str(), n)) {
-        FieldInspector inner;
+        FieldPanel inner;
         Fields f(inner);
         for (std::size_t i = 0; i < n; ++i) {
             ImGui::PushID(static_cast<int>(i));
@@ -128,6 +128,6 @@ void FieldInspector::List(std::string_view name, const ListAccess& list, FieldUs
         ImGui::TreePop();
     }
 }
-void FieldInspector::Operation(std::string_view name, const ::Operation& call) {
+void FieldPanel::Operation(std::string_view name, const ::Operation& call) {
     if (ImGui::SmallButton(Label(name))) call(OperationArg{});
 }

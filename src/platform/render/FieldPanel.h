@@ -6,12 +6,12 @@
 
 #include <string>
 
-class FieldInspector : public FieldVisitor {
+class FieldPanel : public FieldVisitor {
 public:
     // Draws the widgets for everything `describable` declares.
     template <typename T>
     static void Show(T& describable) {
-        FieldInspector v;
+        FieldPanel v;
         Fields f(v);
         describable.Describe(f);
     }
