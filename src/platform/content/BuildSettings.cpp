@@ -11,16 +11,9 @@
 using nlohmann::json;
 
 BuildSettings::BuildSettings() {
-    for (int i = 0; i < kLayerCount; ++i) layers_[static_cast<std::size_t>(i)] = BuiltInLayer(i);
+    for (int i = 0; i < kLayerCount; ++i) layers_[static_cast<std::size_t>(i)] = Layers::BuiltInName(i);
     tags_ = {"Untagged", "MainCamera"};
     matrix_.fill(0xFFFFFFFFu);
-}
-
-const std::string& BuildSettings::BuiltInLayer(int layer) {
-    static const std::string names[kLayerCount] = {"Default", "TransparentFX", "Ignore Raycast",
-                                                   "",        "Water",         "UI"};
-    static const std::string none;
-    return layer >= 0 && layer < kLayerCount ? names[layer] : none;
 }
 
 bool BuildSettings::IsSafeName(std::string_view name) {
@@ -82,8 +75,9 @@ bool BuildSettings::Parse(const json& doc, const std::string& file, ContentProbl
                     continue;
                 }
                 const std::string& name = it->get_ref<const std::string&>();
-                if (!BuiltInLayer(index).empty() && name != BuiltInLayer(index)) {
-                    problem(where, fmt::format("layer {} is built in as \"{}\"", index, BuiltInLayer(index)));
+                if (!Layers::BuiltInName(index).empty() && name != Layers::BuiltInName(index)) {
+                    problem(where,
+                            fmt::format("layer {} is built in as \"{}\"", index, Layers::BuiltInName(index)));
                     continue;
                 }
                 int existing = LayerIndex(name);
@@ -149,7 +143,7 @@ bool BuildSettings::Parse(const json& doc, const std::string& file, ContentProbl
 void BuildSettings::ApplyLayers() const {
     Layers::Reset();
     for (int i = 0; i < kLayerCount; ++i)
-        if (!layers_[static_cast<std::size_t>(i)].empty() && BuiltInLayer(i).empty())
+        if (!layers_[static_cast<std::size_t>(i)].empty() && Layers::BuiltInName(i).empty())
             Layers::SetName(i, layers_[static_cast<std::size_t>(i)]);
     for (int i = 0; i < kLayerCount; ++i)
         Layers::SetCollisionMask(i, LayerMask{matrix_[static_cast<std::size_t>(i)]});

@@ -6,6 +6,7 @@
 // 4 "Water" and 5 "UI", and the tags "Untagged" and "MainCamera".
 #include "platform/Fields.h"
 #include "platform/content/ContentProblems.h"
+#include "platform/physics/Layers.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,9 +18,7 @@
 
 class BuildSettings {
 public:
-    static constexpr int kLayerCount = 32;
-    static constexpr int kDefaultLayer = 0;
-    static constexpr int kIgnoreRaycastLayer = 2;
+    static constexpr int kLayerCount = Layers::kCount;
 
     BuildSettings();
 
@@ -47,9 +46,6 @@ public:
     // Hands the layer names and the collision matrix to physics (process-wide), replacing what
     // was there.
     void ApplyLayers() const;
-
-    // "" for a layer the engine does not name itself.
-    static const std::string& BuiltInLayer(int layer);
 
     // Scene names are file names under scenes/, so they are kept to a safe set of characters.
     static bool IsSafeName(std::string_view name);

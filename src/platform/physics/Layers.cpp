@@ -13,12 +13,7 @@ struct LayerTable {
 };
 
 void Defaults(LayerTable& t) {
-    for (auto& n : t.names) n.clear();
-    t.names[Layers::kDefault] = "Default";
-    t.names[Layers::kTransparentFX] = "TransparentFX";
-    t.names[Layers::kIgnoreRaycast] = "Ignore Raycast";
-    t.names[Layers::kWater] = "Water";
-    t.names[Layers::kUI] = "UI";
+    for (int i = 0; i < Layers::kCount; ++i) t.names[static_cast<std::size_t>(i)] = Layers::BuiltInName(i);
     t.collides.fill(0xFFFFFFFFu);
     ++t.version;
 }
@@ -35,6 +30,12 @@ LayerTable& Table() {
 const std::string kNoName;
 
 }  // namespace
+
+const std::string& Layers::BuiltInName(int layer) {
+    static const std::string names[kCount] = {"Default", "TransparentFX", "Ignore Raycast",
+                                              "",        "Water",         "UI"};
+    return IsValid(layer) ? names[layer] : kNoName;
+}
 
 const std::string& Layers::Name(int layer) { return IsValid(layer) ? Table().names[layer] : kNoName; }
 

@@ -24,6 +24,8 @@ public:
 
     // "" for an unnamed or out-of-range layer.
     static const std::string& Name(int layer);
+    // The names layers 0, 1, 2, 4 and 5 always have; "" for the others.
+    static const std::string& BuiltInName(int layer);
     // False (with an error) for a bad index or a name another layer already has.
     static bool SetName(int layer, std::string_view name);
     // -1 when no layer has that name.
