@@ -12,13 +12,8 @@ float Cross(b2Vec2 o, b2Vec2 a, b2Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (
 
 }  // namespace
 
-bool ShapeList::AddPolygon(std::span<const Vec2> local, std::string& error) {
-    const int n = static_cast<int>(local.size());
-    if (n < 3 || n > b2_maxPolygonVertices) {
-        error = fmt::format("a convex piece has {} points; it needs 3 to {}", n, b2_maxPolygonVertices);
-        return false;
-    }
-    const int first = static_cast<int>(points_.size());
+bool ShapeList::MapPoints(std::span<const Vec2> local, std::string& error) {
+    const std::size_t first = points_.size();
     for (Vec2 p : local) {
         const Vec2 q = map_.Apply(p);
         if (!Mathf::IsFinite(q)) {
@@ -28,6 +23,17 @@ bool ShapeList::AddPolygon(std::span<const Vec2> local, std::string& error) {
         }
         points_.push_back({q.x, q.y});
     }
+    return true;
+}
+
+bool ShapeList::AddPolygon(std::span<const Vec2> local, std::string& error) {
+    const int n = static_cast<int>(local.size());
+    if (n < 3 || n > b2_maxPolygonVertices) {
+        error = fmt::format("a convex piece has {} points; it needs 3 to {}", n, b2_maxPolygonVertices);
+        return false;
+    }
+    const int first = static_cast<int>(points_.size());
+    if (!MapPoints(local, error)) return false;
     // Convex, no repeated or collinear corners, and not too thin: what b2PolygonShape::Set needs
     // to keep every corner (it would weld or drop them, or assert on a degenerate hull).
     const b2Vec2* v = points_.data() + first;
@@ -102,21 +108,13 @@ bool ShapeList::AddChain(std::span<const Vec2> local, std::string& error) {
         return false;
     }
     const int first = static_cast<int>(points_.size());
-    for (Vec2 p : local) {
-        const Vec2 q = map_.Apply(p);
-        if (!Mathf::IsFinite(q)) {
+    if (!MapPoints(local, error)) return false;
+    for (int i = 1; i < n; ++i) {
+        if (b2DistanceSquared(points_[first + i - 1], points_[first + i]) <= b2_linearSlop * b2_linearSlop) {
             points_.resize(first);
-            error = "a point is not finite (check the points and the object's transform)";
+            error = fmt::format("points {} and {} are closer than {} m", i - 1, i, b2_linearSlop);
             return false;
         }
-        if (points_.size() > static_cast<std::size_t>(first) &&
-            b2DistanceSquared(points_.back(), b2Vec2(q.x, q.y)) <= b2_linearSlop * b2_linearSlop) {
-            const int index = static_cast<int>(points_.size()) - first;
-            points_.resize(first);
-            error = fmt::format("points {} and {} are closer than {} m", index - 1, index, b2_linearSlop);
-            return false;
-        }
-        points_.push_back({q.x, q.y});
     }
     shapes_.push_back({Kind::Chain, first, n, 0});
     const int reversed = static_cast<int>(points_.size());

@@ -41,6 +41,9 @@ public:
     bool SameLayout(const ShapeList& other) const;
 
 private:
+    // Appends the mapped points; false (adding nothing) when one is not finite.
+    bool MapPoints(std::span<const Vec2> local, std::string& error);
+
     ShapeMap map_;
     std::vector<Shape> shapes_;
     std::vector<b2Vec2> points_;
