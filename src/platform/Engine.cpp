@@ -53,11 +53,7 @@ void Engine::KeepAcrossLoads(SceneObject& root) {
     }
     if (&root.scene() == persistent_) return;
     std::vector<SceneObject*> tree;
-    auto collect = [&](auto& self, SceneObject& o) -> void {
-        tree.push_back(&o);
-        for (Transform* c : o.transform().children()) self(self, c->gameObject());
-    };
-    collect(collect, root);
+    root.CollectTree(tree);
     Scene& from = root.scene();
     for (SceneObject* o : tree) persistent_->Adopt(from.Disown(o));
 }

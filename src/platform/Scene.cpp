@@ -50,12 +50,8 @@ SceneObject* Scene::Find(std::string_view path) const {
 
 void Scene::DestroyImmediate(SceneObject* root) {
     std::vector<SceneObject*> tree;
-    auto collect = [&](auto& self, SceneObject& o) -> void {
-        tree.push_back(&o);
-        o.dying_ = true;
-        for (Transform* c : o.transform_.children_) self(self, c->gameObject());
-    };
-    collect(collect, *root);
+    root->CollectTree(tree);
+    for (SceneObject* o : tree) o->dying_ = true;
     engine_->ForgetPending(tree);
     for (SceneObject* o : tree)
         for (auto& c : o->components_) engine_->Sleep(c.get(), true);

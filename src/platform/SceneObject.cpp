@@ -75,6 +75,11 @@ void SceneObject::RefreshActive(bool parentActive) {
     }
 }
 
+void SceneObject::CollectTree(std::vector<SceneObject*>& out) {
+    out.push_back(this);
+    for (Transform* child : transform_.children_) child->gameObject().CollectTree(out);
+}
+
 SceneObject* SceneObject::FindInChildren(std::string_view childName, bool includeInactive) {
     SceneObject* found = nullptr;
     VisitTree(includeInactive, [&](const SceneObject& o) {

@@ -95,6 +95,9 @@ public:
         return nullptr;
     }
 
+    // This object and every descendant, inactive ones included, parents before children.
+    void CollectTree(std::vector<SceneObject*>& out);
+
     // Searches the subtree for an object by name (itself included).
     SceneObject* FindInChildren(std::string_view childName, bool includeInactive = true);
 
