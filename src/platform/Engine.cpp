@@ -214,7 +214,7 @@ void Engine::Frame(float realDelta) {
     scheduler_.SetClock(time_, realtime_, Time::frameCount);
 
     // Index loops: a hook may add a module (the first physics world of a scene load does).
-    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].second->PollInput();
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].PollInput();
     RunPendingStarts();
 
     accumulator_ += static_cast<double>(dt) * scale;
@@ -224,7 +224,7 @@ void Engine::Frame(float realDelta) {
         Time::deltaTime = Time::fixedDeltaTime;
         RunPendingStarts();
         RunList(kFixed);
-        for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].second->FixedStep(Time::fixedDeltaTime);
+        for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].FixedStep(Time::fixedDeltaTime);
     }
     if (accumulator_ < 0) accumulator_ = 0;
     Time::deltaTime = dt * scale;
@@ -233,10 +233,10 @@ void Engine::Frame(float realDelta) {
     RunList(kUpdate);
     scheduler_.Tick();
     RunList(kLate);
-    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].second->AfterLateUpdate();
-    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].second->Render();
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].AfterLateUpdate();
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].Render();
     ProcessDestroys();
-    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].second->FrameEnd();
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].FrameEnd();
     CompactLists();
     ++Time::frameCount;
 }

@@ -8,9 +8,9 @@
 #include "platform/Scene.h"
 #include "platform/Scheduler.h"
 #include "platform/Time.h"
+#include "platform/TypeMap.h"
 
 #include <memory>
-#include <typeinfo>
 #include <vector>
 
 class Engine;
@@ -56,18 +56,11 @@ public:
 
     template <typename T>
     T& Module() {
-        for (auto& [type, m] : modules_)
-            if (*type == typeid(T)) return static_cast<T&>(*m);
-        auto owned = std::make_unique<T>(*this);
-        T& ref = *owned;
-        modules_.emplace_back(&typeid(T), std::move(owned));
-        return ref;
+        return modules_.GetOrCreate<T>(*this);
     }
     template <typename T>
     T* FindModule() const {
-        for (auto& [type, m] : modules_)
-            if (*type == typeid(T)) return static_cast<T*>(m.get());
-        return nullptr;
+        return modules_.Find<T>();
     }
 
     // While a batch is open, created objects and added components stay dormant; closing the
@@ -88,7 +81,7 @@ private:
     friend class Component;
 
     enum List { kUpdate, kFixed, kLate };
-    void Wake(Component* c);            // Awake and OnEnable when its object is active
+    void Wake(Component* c);                       // Awake and OnEnable when its object is active
     void Sleep(Component* c, bool stopSequences);  // OnDisable when it had been enabled
     void AddToLists(Component* c);
     void RemoveFromLists(Component* c);
@@ -103,7 +96,7 @@ private:
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* active_ = nullptr;
     Scene* persistent_ = nullptr;
-    std::vector<std::pair<const std::type_info*, std::unique_ptr<EngineModule>>> modules_;
+    TypeMap<EngineModule> modules_;
     std::vector<Component*> lists_[3];
     std::size_t holes_[3] = {0, 0, 0};
     std::vector<Component*> pendingStart_;

@@ -2,11 +2,11 @@
 // A loaded scene: owns its objects (flat, in creation order) and its per-scene services such as the
 // physics world. Objects are destroyed before the services they use.
 #include "platform/SceneObject.h"
+#include "platform/TypeMap.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <vector>
 
 class Engine;
@@ -38,18 +38,11 @@ public:
 
     template <typename T>
     T& Service() {
-        for (auto& [type, s] : services_)
-            if (*type == typeid(T)) return static_cast<T&>(*s);
-        auto owned = std::make_unique<T>(*this);
-        T& ref = *owned;
-        services_.emplace_back(&typeid(T), std::move(owned));
-        return ref;
+        return services_.GetOrCreate<T>(*this);
     }
     template <typename T>
     T* FindService() const {
-        for (auto& [type, s] : services_)
-            if (*type == typeid(T)) return static_cast<T*>(s.get());
-        return nullptr;
+        return services_.Find<T>();
     }
 
     // Destroys the subtree at once, with OnDisable/OnDestroy. Game code uses Engine::Destroy, which
@@ -67,5 +60,5 @@ private:
     std::string name_;
     int buildIndex_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
-    std::vector<std::pair<const std::type_info*, std::unique_ptr<SceneService>>> services_;
+    TypeMap<SceneService> services_;
 };

@@ -1,0 +1,34 @@
+#pragma once
+// Owned objects keyed by their type, one per type, kept in the order they were made: the engine's
+// modules and a scene's services.
+#include <memory>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+template <typename Base>
+class TypeMap {
+public:
+    // The T of this map, made from `args` on first request.
+    template <typename T, typename... Args>
+    T& GetOrCreate(Args&&... args) {
+        if (T* found = Find<T>()) return *found;
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *owned;
+        entries_.emplace_back(&typeid(T), std::move(owned));
+        return ref;
+    }
+    template <typename T>
+    T* Find() const {
+        for (auto& [type, object] : entries_)
+            if (*type == typeid(T)) return static_cast<T*>(object.get());
+        return nullptr;
+    }
+    // By index, so that an entry made while the entries are being visited is safe.
+    std::size_t size() const { return entries_.size(); }
+    Base& operator[](std::size_t i) const { return *entries_[i].second; }
+    void clear() { entries_.clear(); }
+
+private:
+    std::vector<std::pair<const std::type_info*, std::unique_ptr<Base>>> entries_;
+};
