@@ -38,7 +38,7 @@ void* Sequence::promise_type::operator new(std::size_t size) {
         g_free[c] = n->next;
         return n;
     }
-    return ::operator new(c * kClassBytes);
+    return ::operator new(c* kClassBytes);
 }
 
 void Sequence::promise_type::operator delete(void* p, std::size_t size) noexcept {
@@ -122,39 +122,26 @@ void WaitUntil::await_resume() const noexcept {}
 // --- scheduler ----------------------------------------------------------------------------------
 
 Scheduler::Scheduler() : previous_(g_current) {
-    records_.resize(1);  // slot 0 means "none"
+    records_.Allocate();  // slot 0, never freed
     g_current = this;
 }
 
 Scheduler::~Scheduler() {
-    for (std::uint32_t i = 1; i < records_.size(); ++i)
-        if (records_[i].live && records_[i].parent == 0) DestroyRoot(i);
+    for (std::uint32_t i = 1; i < records_.SlotCount(); ++i)
+        if (records_.IsLive(i) && records_[i].parent == 0) DestroyRoot(i);
     if (g_current == this) g_current = previous_;
 }
 
 Scheduler* Scheduler::Current() { return g_current; }
 
 std::uint32_t Scheduler::Allocate(Component* owner, Sequence::Handle h, std::uint32_t parent) {
-    std::uint32_t slot;
-    if (!free_.empty()) {
-        slot = free_.back();
-        free_.pop_back();
-    } else {
-        slot = static_cast<std::uint32_t>(records_.size());
-        records_.emplace_back();
-        free_.reserve(records_.capacity());  // releasing never needs the heap
-    }
+    const std::uint32_t slot = records_.Allocate();
     Record& r = records_[slot];
     r.handle = h;
     r.owner = owner;
     r.parent = parent;
-    r.child = 0;
-    r.live = true;
-    r.suspended = false;
-    r.cancelled = false;
     h.promise().scheduler = this;
     h.promise().slot = slot;
-    ++live_;
     return slot;
 }
 
@@ -162,24 +149,18 @@ SequenceHandle Scheduler::Start(Component* owner, Sequence sequence) {
     Sequence::Handle h = sequence.Release();
     if (!h) return {};
     std::uint32_t slot = Allocate(owner, h, 0);
-    std::uint32_t generation = records_[slot].generation;
+    std::uint32_t generation = records_.Generation(slot);
     if (owner) owner->sequences_.push_back(slot);
     h.resume();  // the synchronous part; the frame may be gone afterwards
     return SequenceHandle(slot, generation);
 }
 
 void Scheduler::Release(std::uint32_t slot) {
-    Record& r = records_[slot];
-    if (!r.live) return;
+    if (!records_.IsLive(slot)) return;
+    const Record& r = records_[slot];
     if (r.parent == 0 && r.owner) std::erase(r.owner->sequences_, slot);
     if (r.parent) records_[r.parent].child = 0;
-    r.live = false;
-    ++r.generation;
-    r.handle = {};
-    r.owner = nullptr;
-    r.predicate = nullptr;
-    free_.push_back(slot);
-    --live_;
+    records_.Free(slot);  // drops the handle, owner and predicate
 }
 
 bool Scheduler::IsRunning(SequenceHandle h) const { return h.Slot() != 0 && Valid(h.Slot(), h.Generation()); }
@@ -213,7 +194,7 @@ void Scheduler::StopAll(Component* owner) {
     // Copy: destroying frames edits the owner's list.
     std::vector<std::uint32_t> roots = owner->sequences_;
     for (std::uint32_t slot : roots) {
-        if (!records_[slot].live || records_[slot].owner != owner) continue;
+        if (!records_.IsLive(slot) || records_[slot].owner != owner) continue;
         if (ChainSuspended(slot)) DestroyRoot(slot);
         else records_[slot].cancelled = true;
     }
@@ -234,17 +215,21 @@ bool Scheduler::BeginWait(std::uint32_t slot) {
 void Scheduler::EndWait(std::uint32_t slot) { records_[slot].suspended = false; }
 
 void Scheduler::PushTimer(std::vector<Timer>& heap, double due, std::uint32_t slot) {
-    heap.push_back({due, timerOrder_++, slot, records_[slot].generation});
+    heap.push_back({due, timerOrder_++, slot, records_.Generation(slot)});
     std::push_heap(heap.begin(), heap.end(), [](const Timer& a, const Timer& b) { return Later(a, b); });
 }
 
-void Scheduler::WaitScaled(std::uint32_t slot, float seconds) { PushTimer(scaledTimers_, scaledNow_ + seconds, slot); }
-void Scheduler::WaitReal(std::uint32_t slot, float seconds) { PushTimer(realTimers_, realNow_ + seconds, slot); }
-void Scheduler::WaitFrame(std::uint32_t slot) { frameWaiters_.push_back({slot, records_[slot].generation}); }
+void Scheduler::WaitScaled(std::uint32_t slot, float seconds) {
+    PushTimer(scaledTimers_, scaledNow_ + seconds, slot);
+}
+void Scheduler::WaitReal(std::uint32_t slot, float seconds) {
+    PushTimer(realTimers_, realNow_ + seconds, slot);
+}
+void Scheduler::WaitFrame(std::uint32_t slot) { frameWaiters_.push_back({slot, records_.Generation(slot)}); }
 
 void Scheduler::WaitPredicate(std::uint32_t slot, std::function<bool()> predicate) {
     records_[slot].predicate = std::move(predicate);
-    pollWaiters_.push_back({slot, records_[slot].generation});
+    pollWaiters_.push_back({slot, records_.Generation(slot)});
 }
 
 std::coroutine_handle<> Scheduler::AttachChild(std::uint32_t parentSlot, Sequence::Handle child) {

@@ -3,6 +3,7 @@
 // of what each one waits for, and resumes them once per frame. Time waits sit in min-heaps, so a
 // sequence that waits long costs nothing per frame.
 #include "platform/Sequence.h"
+#include "platform/SlotPool.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +22,7 @@ public:
     bool IsRunning(SequenceHandle h) const;
     void Stop(SequenceHandle h);
     void StopAll(Component* owner);
-    std::size_t LiveCount() const { return live_; }
+    std::size_t LiveCount() const { return records_.LiveCount() - 1; }  // less the reserved slot 0
 
     // Clock the waits are measured on; the engine sets it at the start of each frame.
     void SetClock(double scaledNow, double realNow, std::int64_t frame) {
@@ -47,11 +48,9 @@ private:
     struct Record {
         Sequence::Handle handle{};
         Component* owner = nullptr;
-        std::uint32_t generation = 1;
         std::uint32_t parent = 0;  // the sequence awaiting this one
         std::uint32_t child = 0;   // the sequence this one awaits
         std::int64_t waitFrame = 0;
-        bool live = false;
         bool suspended = false;
         bool cancelled = false;
         std::function<bool()> predicate;
@@ -70,18 +69,16 @@ private:
     bool ChainSuspended(std::uint32_t root) const;
     void DestroyRoot(std::uint32_t root);
     bool Valid(std::uint32_t slot, std::uint32_t generation) const {
-        return slot < records_.size() && records_[slot].live && records_[slot].generation == generation;
+        return records_.Valid(slot, generation);
     }
     void Resume(std::uint32_t slot);
     void PushTimer(std::vector<Timer>& heap, double due, std::uint32_t slot);
     void DrainTimers(std::vector<Timer>& heap, double now);
 
-    std::vector<Record> records_;
-    std::vector<std::uint32_t> free_;
+    SlotPool<Record> records_;  // slot 0 stays taken: it means "none"
     std::vector<Timer> scaledTimers_, realTimers_, deferredTimers_;
     std::vector<Waiter> frameWaiters_, pollWaiters_, scratch_;
     std::uint64_t timerOrder_ = 0;
-    std::size_t live_ = 0;
     double scaledNow_ = 0, realNow_ = 0;
     std::int64_t frame_ = -1;  // before the first frame, waits resume on frame 0
     Scheduler* previous_ = nullptr;
