@@ -4,33 +4,20 @@
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/physics/BodyMass.h"
+#include "platform/physics/Box2DConvert.h"
 #include "platform/physics/Collider2D.h"
-#include "platform/physics/Collision2D.h"
 #include "platform/physics/HingeJoint2D.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/PhysicsModule.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/physics/ShapeList.h"
 
-#include <box2d/b2_distance.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace {
-
-constexpr std::uint32_t kNoPair = 0xFFFFFFFFu;
-// Stand-in for an infinite cast: far beyond any level, short enough for float precision.
-constexpr float kFarAway = 1.0e5f;
-
-b2Vec2 B2(Vec2 v) { return {v.x, v.y}; }
-Vec2 V2(const b2Vec2& v) { return {v.x, v.y}; }
-
-Collider2D* ColliderOf(const b2Fixture* f) {
-    return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
-}
 
 b2BodyType ToBox2D(RigidbodyType2D t) {
     switch (t) {
@@ -85,41 +72,6 @@ Vec2 ToLocal(const Pose& frame, Vec2 world) {
     return Rotate(world - frame.p, std::cos(-frame.angle), std::sin(-frame.angle));
 }
 
-// Walks the broad-phase proxies overlapping `aabb`, giving each fixture with its child index (the
-// world's own AABB query drops the child, which chains of many segments need).
-template <typename Fn>
-void QueryProxies(const b2World& world, const b2AABB& aabb, Fn&& fn) {
-    struct Walker {
-        const b2BroadPhase* broadPhase;
-        Fn* fn;
-        bool QueryCallback(int32 proxyId) {
-            auto* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
-            return (*fn)(proxy->fixture, proxy->childIndex);
-        }
-    };
-    const b2BroadPhase& bp = world.GetContactManager().m_broadPhase;
-    Walker w{&bp, &fn};
-    bp.Query(&w, aabb);
-}
-
-bool Accepts(const b2Fixture* f, LayerMask mask, bool triggers) {
-    const Collider2D* c = ColliderOf(f);
-    return c && mask.Contains(c->gameObject().layer) && (triggers || !f->IsSensor());
-}
-
-// Keeps the nearest hit, ties going to the collider switched on first, so results do not depend on
-// the broad phase's internal order.
-struct Nearest {
-    RaycastHit2D hit;
-    float best = std::numeric_limits<float>::infinity();
-    void Offer(Collider2D* c, float distance, Vec2 point, Vec2 normal, float fraction) {
-        if (distance > best) return;
-        if (distance == best && hit.collider && hit.collider->id() <= c->id()) return;
-        best = distance;
-        hit = {c, point, normal, distance, fraction};
-    }
-};
-
 }  // namespace
 
 // --- Box2D callbacks --------------------------------------------------------------------------------
@@ -129,8 +81,8 @@ class PhysicsWorld2D::Callbacks : public b2ContactListener,
                                   public b2DestructionListener {
 public:
     explicit Callbacks(PhysicsWorld2D& w) : w_(w) {}
-    void BeginContact(b2Contact* c) override { w_.OnBegin(c); }
-    void EndContact(b2Contact* c) override { w_.OnEnd(c); }
+    void BeginContact(b2Contact* c) override { w_.contacts_.Begin(c, w_.stepIndex_); }
+    void EndContact(b2Contact* c) override { w_.contacts_.End(c); }
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override { return w_.ShouldCollide(a, b); }
     // We take joints and fixtures out before their bodies go; these only guard against a stale pointer.
     void SayGoodbye(b2Joint* joint) override {
@@ -147,7 +99,7 @@ private:
 
 // --- World ------------------------------------------------------------------------------------------
 
-PhysicsWorld2D::PhysicsWorld2D(Scene& scene) : scene_(&scene) {
+PhysicsWorld2D::PhysicsWorld2D(Scene& scene) : scene_(&scene), queries_(*this) {
     scene.engine().Module<PhysicsModule>();
     callbacks_ = std::make_unique<Callbacks>(*this);
     world_ = std::make_unique<b2World>(B2(Physics2D::gravity()));
@@ -194,11 +146,6 @@ PhysicsWorld2D::~PhysicsWorld2D() {
 
 void PhysicsWorld2D::ApplyGravity() { world_->SetGravity(B2(Physics2D::gravity())); }
 
-std::size_t PhysicsWorld2D::TouchingPairCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(pairs_.begin(), pairs_.end(), [](const Pair& p) { return p.used && p.touching > 0; }));
-}
-
 void PhysicsWorld2D::Step(float dt) {
     if (stepping_) {
         Log::Error("PhysicsWorld2D::Step called from inside a physics step; ignored.");
@@ -216,7 +163,7 @@ void PhysicsWorld2D::Step(float dt) {
     world_->Step(dt, Physics2D::velocityIterations(), Physics2D::positionIterations());
     stepping_ = false;
     SyncOut();
-    Deliver();
+    contacts_.Deliver(stepIndex_);
 }
 
 // --- Bodies -----------------------------------------------------------------------------------------
@@ -514,7 +461,7 @@ void PhysicsWorld2D::RemoveCollider(Collider2D& c, bool rebuildLater) {
         c.slot_ = -1;
         c.body_ = nullptr;
         // Its contacts are over: tell both sides now, while every party is still alive.
-        FlushPairsOf(c);
+        contacts_.Forget(c);
     }
     if (rebuildLater && c.isActiveAndEnabled()) QueueCollider(c);
 }
@@ -783,446 +730,11 @@ void PhysicsWorld2D::SyncOut() {
 
 // --- Contacts ---------------------------------------------------------------------------------------
 
-namespace {
-
-std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) { return (static_cast<std::uint64_t>(a) << 32) | b; }
-
-std::size_t HashKey(std::uint64_t k) {
-    k ^= k >> 33;
-    k *= 0xff51afd7ed558ccdULL;
-    k ^= k >> 33;
-    return static_cast<std::size_t>(k);
-}
-
-}  // namespace
-
 bool PhysicsWorld2D::ShouldCollide(b2Fixture* a, b2Fixture* b) const {
     const Collider2D* ca = ColliderOf(a);
     const Collider2D* cb = ColliderOf(b);
     if (!ca || !cb) return true;
     return Layers::Collide(ca->layer_, cb->layer_);
-}
-
-std::uint32_t PhysicsWorld2D::FindPair(const Collider2D& a, const Collider2D& b) const {
-    if (pairKeys_.empty()) return kNoPair;
-    const std::uint64_t key = PairKey(a.id_, b.id_);
-    const std::size_t mask = pairKeys_.size() - 1;
-    for (std::size_t i = HashKey(key) & mask; pairKeys_[i] != 0; i = (i + 1) & mask)
-        if (pairKeys_[i] == key) return pairSlots_[i];
-    return kNoPair;
-}
-
-std::uint32_t PhysicsWorld2D::NewPair(Collider2D& a, Collider2D& b) {
-    if ((pairCount_ + 1) * 2 > pairKeys_.size()) {
-        // Grow the table (only while the level's peak number of contacts is still rising).
-        std::vector<std::uint64_t> keys(std::max<std::size_t>(64, pairKeys_.size() * 2), 0);
-        std::vector<std::uint32_t> slots(keys.size(), 0);
-        const std::size_t mask = keys.size() - 1;
-        for (std::size_t i = 0; i < pairKeys_.size(); ++i) {
-            if (pairKeys_[i] == 0) continue;
-            std::size_t j = HashKey(pairKeys_[i]) & mask;
-            while (keys[j] != 0) j = (j + 1) & mask;
-            keys[j] = pairKeys_[i];
-            slots[j] = pairSlots_[i];
-        }
-        pairKeys_.swap(keys);
-        pairSlots_.swap(slots);
-    }
-    std::uint32_t index;
-    if (!freePairs_.empty()) {
-        index = freePairs_.back();
-        freePairs_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(pairs_.size());
-        pairs_.emplace_back();
-        freePairs_.reserve(pairs_.capacity());  // freeing and queueing never need the heap
-        changed_.reserve(pairs_.capacity());
-    }
-    Pair& p = pairs_[index];
-    const std::uint32_t generation = p.generation + 1;
-    p = Pair{};
-    p.generation = generation;
-    p.used = true;
-    p.a = &a;
-    p.b = &b;
-    const std::uint64_t key = PairKey(a.id_, b.id_);
-    const std::size_t mask = pairKeys_.size() - 1;
-    std::size_t i = HashKey(key) & mask;
-    while (pairKeys_[i] != 0) i = (i + 1) & mask;
-    pairKeys_[i] = key;
-    pairSlots_[i] = index;
-    ++pairCount_;
-    return index;
-}
-
-void PhysicsWorld2D::FreePair(std::uint32_t index) {
-    Pair& p = pairs_[index];
-    const std::uint64_t key = PairKey(p.a->id_, p.b->id_);
-    const std::size_t mask = pairKeys_.size() - 1;
-    std::size_t i = HashKey(key) & mask;
-    while (pairKeys_[i] != key) i = (i + 1) & mask;
-    // Backward-shift deletion keeps every probe chain unbroken without tombstones.
-    for (std::size_t j = (i + 1) & mask; pairKeys_[j] != 0; j = (j + 1) & mask) {
-        const std::size_t home = HashKey(pairKeys_[j]) & mask;
-        const bool between = i <= j ? (i < home && home <= j) : (i < home || home <= j);
-        if (between) continue;
-        pairKeys_[i] = pairKeys_[j];
-        pairSlots_[i] = pairSlots_[j];
-        i = j;
-    }
-    pairKeys_[i] = 0;
-    --pairCount_;
-    p.used = false;
-    p.a = p.b = nullptr;
-    ++p.generation;
-    freePairs_.push_back(index);
-}
-
-void PhysicsWorld2D::QueuePair(std::uint32_t index) {
-    Pair& p = pairs_[index];
-    if (p.queued) return;
-    p.queued = true;
-    changed_.push_back({index, p.generation});
-}
-
-void PhysicsWorld2D::OnBegin(b2Contact* contact) {
-    b2Fixture* fa = contact->GetFixtureA();
-    b2Fixture* fb = contact->GetFixtureB();
-    Collider2D* ca = ColliderOf(fa);
-    Collider2D* cb = ColliderOf(fb);
-    if (!ca || !cb || ca == cb) return;
-    if (ca->id_ > cb->id_) {
-        std::swap(ca, cb);
-        std::swap(fa, fb);
-    }
-    std::uint32_t index = FindPair(*ca, *cb);
-    if (index == kNoPair) {
-        index = NewPair(*ca, *cb);
-        Pair& p = pairs_[index];
-        p.trigger = fa->IsSensor() || fb->IsSensor();
-        p.bodyA = fa->GetBody();
-        p.bodyB = fb->GetBody();
-        // Still the velocities from before the solver reacted to this contact.
-        p.relativeVelocity = V2(fb->GetBody()->GetLinearVelocity() - fa->GetBody()->GetLinearVelocity());
-        p.beganStep = stepIndex_;
-    }
-    Pair& p = pairs_[index];
-    if (p.tracked < Pair::kTracked) p.contacts[p.tracked++] = contact;
-    ++p.touching;
-    QueuePair(index);
-}
-
-void PhysicsWorld2D::OnEnd(b2Contact* contact) {
-    Collider2D* ca = ColliderOf(contact->GetFixtureA());
-    Collider2D* cb = ColliderOf(contact->GetFixtureB());
-    if (!ca || !cb || ca == cb) return;
-    if (ca->id_ > cb->id_) std::swap(ca, cb);
-    const std::uint32_t index = FindPair(*ca, *cb);
-    if (index == kNoPair) return;
-    Pair& p = pairs_[index];
-    for (int i = 0; i < p.tracked; ++i) {
-        if (p.contacts[i] != contact) continue;
-        p.contacts[i] = p.contacts[--p.tracked];
-        p.contacts[p.tracked] = nullptr;
-        break;
-    }
-    if (p.touching > 0 && --p.touching == 0) QueuePair(index);
-}
-
-void PhysicsWorld2D::Deliver() {
-    // Changes made by handlers from here on (a body turned kinematic, say) wait for the next step,
-    // which may well restore the contact.
-    // What the step left decides; a contact a handler ends is queued again and settled after the next
-    // step.
-    delivering_.swap(changed_);
-    for (const PairRef& r : delivering_) {
-        Pair& p = pairs_[r.index];
-        if (!p.used || p.generation != r.generation) continue;
-        p.queued = false;
-        p.settled = p.touching;
-    }
-    for (const PairRef& r : delivering_) {
-        const Pair& p = pairs_[r.index];
-        if (p.used && p.generation == r.generation) DeliverPair(r.index, r.generation, p.settled == 0);
-    }
-    delivering_.clear();
-    for (std::uint32_t i = 0; i < pairs_.size(); ++i) {
-        const Pair& p = pairs_[i];
-        if (!p.used || p.trigger || p.touching == 0 || p.beganStep == stepIndex_ || !p.entered[0] ||
-            !p.entered[1])
-            continue;
-        // Sleeping pairs are not updated by Box2D, so they report nothing either.
-        if (!p.bodyA->IsAwake() && !p.bodyB->IsAwake()) continue;
-        const std::uint32_t generation = p.generation;
-        Notify(i, 0, Kind::Stay);
-        if (pairs_[i].used && pairs_[i].generation == generation) Notify(i, 1, Kind::Stay);
-    }
-}
-
-void PhysicsWorld2D::DeliverPair(std::uint32_t index, std::uint32_t generation, bool ended) {
-    auto valid = [&] { return pairs_[index].used && pairs_[index].generation == generation; };
-    for (int side = 0; side < 2; ++side) {
-        if (!valid()) return;
-        if (pairs_[index].entered[side]) continue;
-        pairs_[index].entered[side] = true;
-        Notify(index, side, Kind::Enter);
-    }
-    if (!ended || !valid()) return;
-    for (int side = 0; side < 2; ++side) {
-        if (!valid()) return;
-        if (!pairs_[index].entered[side]) continue;
-        pairs_[index].entered[side] = false;
-        Notify(index, side, Kind::Exit);
-    }
-    if (valid()) FreePair(index);
-}
-
-void PhysicsWorld2D::FlushPairsOf(const Collider2D& c) {
-    for (std::uint32_t i = 0; i < pairs_.size(); ++i) {
-        const Pair& p = pairs_[i];
-        if (p.used && p.touching == 0 && (p.a == &c || p.b == &c)) DeliverPair(i, p.generation, true);
-    }
-}
-
-void PhysicsWorld2D::Notify(std::uint32_t index, int side, Kind kind) {
-    const Pair& p = pairs_[index];
-    Collider2D* own = side == 0 ? p.a : p.b;
-    Collider2D* other = side == 0 ? p.b : p.a;
-    const bool trigger = p.trigger;
-    Hook hook;
-    if (trigger) {
-        if (kind == Kind::Stay) return;
-        hook = kind == Kind::Enter ? kHookTriggerEnter2D : kHookTriggerExit2D;
-    } else {
-        hook = kind == Kind::Enter  ? kHookCollisionEnter2D
-               : kind == Kind::Stay ? kHookCollisionStay2D
-                                    : kHookCollisionExit2D;
-    }
-    SceneObject* objects[2] = {&own->gameObject(), own->body_ ? &own->body_->gameObject() : nullptr};
-    if (objects[1] == objects[0]) objects[1] = nullptr;
-    // Most contacts have no listener for most hooks: find out before building anything.
-    if (!(objects[0]->componentHooks() & hook) && !(objects[1] && (objects[1]->componentHooks() & hook)))
-        return;
-    std::optional<Collision2D> collision;
-    for (SceneObject* o : objects) {
-        if (!o) continue;
-        // Index loop: a handler may add components to the object.
-        for (std::size_t i = 0; i < o->components().size(); ++i) {
-            Component* comp = o->components()[i].get();
-            if (!comp->HasHook(hook) || !comp->isActiveAndEnabled()) continue;
-            if (trigger) {
-                if (kind == Kind::Enter) {
-                    comp->OnTriggerEnter2D(*other);
-                } else {
-                    comp->OnTriggerExit2D(*other);
-                }
-                continue;
-            }
-            if (!collision) {
-                // The pair may be gone after a handler; the record is filled once, before any runs.
-                FillCollision(pairs_[index], side, kind != Kind::Exit, collision.emplace());
-            }
-            switch (kind) {
-                case Kind::Enter: comp->OnCollisionEnter2D(*collision); break;
-                case Kind::Stay: comp->OnCollisionStay2D(*collision); break;
-                case Kind::Exit: comp->OnCollisionExit2D(*collision); break;
-            }
-        }
-    }
-}
-
-void PhysicsWorld2D::FillCollision(const Pair& p, int side, bool withPoints, Collision2D& out) const {
-    Collider2D* own = side == 0 ? p.a : p.b;
-    Collider2D* other = side == 0 ? p.b : p.a;
-    out.collider = other;
-    out.rigidbody = other->body_;
-    out.transform = &other->reportedTransform();
-    out.gameObject = &out.transform->gameObject();
-    out.ownCollider = own;
-    out.ownRigidbody = own->body_;
-    out.relativeVelocity = side == 0 ? p.relativeVelocity : -p.relativeVelocity;
-    out.contactCount = 0;
-    if (!withPoints) return;
-    for (int k = 0; k < p.tracked; ++k) {
-        b2Contact* c = p.contacts[k];
-        if (!c->IsTouching()) continue;
-        const b2Manifold* m = c->GetManifold();
-        b2WorldManifold wm;
-        c->GetWorldManifold(&wm);
-        // Box2D's normal points from fixture A to B; ours points at the receiver.
-        const b2Vec2 n = ColliderOf(c->GetFixtureA()) == own ? -wm.normal : wm.normal;
-        for (int i = 0; i < m->pointCount && out.contactCount < Collision2D::kMaxContacts; ++i)
-            out.contactPoints[static_cast<std::size_t>(out.contactCount++)] = {
-                V2(wm.points[i]), V2(n), wm.separations[i], m->points[i].normalImpulse,
-                m->points[i].tangentImpulse};
-    }
-}
-
-// --- Queries ----------------------------------------------------------------------------------------
-
-RaycastHit2D PhysicsWorld2D::BoxCast(Vec2 origin, Vec2 size, float angle, Vec2 direction, float distance,
-                                     LayerMask mask) {
-    if (!Mathf::IsFinite(origin) || !Mathf::IsFinite(size) || !std::isfinite(angle) ||
-        !Mathf::IsFinite(direction) || std::isnan(distance)) {
-        Log::Error("BoxCast with a non-finite origin, size, angle, direction or distance; no hit.");
-        return {};
-    }
-    if (!(size.x > 0 && size.y > 0)) {
-        Log::Errorf("BoxCast size ({}, {}) must be positive on both axes; no hit.", size.x, size.y);
-        return {};
-    }
-    if (distance < 0) {
-        Log::Errorf("BoxCast distance {} is negative; no hit.", distance);
-        return {};
-    }
-    const Vec2 dir = direction.Normalized();
-    if (dir.x == 0 && dir.y == 0) distance = 0;
-    distance = std::min(distance, kFarAway);
-    FlushPending();
-    const bool triggers = Physics2D::queriesHitTriggers();
-    b2PolygonShape box;
-    box.SetAsBox(size.x * 0.5f, size.y * 0.5f);
-    const b2Transform xf(B2(origin), b2Rot(angle * kDeg2Rad));
-    b2AABB start;
-    box.ComputeAABB(&start, xf, 0);
-
-    // Starting inside: distance 0.
-    Nearest nearest;
-    QueryProxies(*world_, start, [&](b2Fixture* f, int child) {
-        if (!Accepts(f, mask, triggers)) return true;
-        if (b2TestOverlap(&box, 0, f->GetShape(), child, xf, f->GetBody()->GetTransform()))
-            nearest.Offer(ColliderOf(f), 0, origin, -dir, 0);
-        return true;
-    });
-    if (nearest.hit || distance == 0) return nearest.hit;
-
-    const b2Vec2 travel = B2(dir * distance);
-    b2AABB swept = start;
-    swept.lowerBound = b2Min(start.lowerBound, start.lowerBound + travel);
-    swept.upperBound = b2Max(start.upperBound, start.upperBound + travel);
-    QueryProxies(*world_, swept, [&](b2Fixture* f, int child) {
-        if (!Accepts(f, mask, triggers)) return true;
-        b2ShapeCastInput in;
-        in.proxyA.Set(f->GetShape(), child);
-        in.proxyB.Set(&box, 0);
-        in.transformA = f->GetBody()->GetTransform();
-        in.transformB = xf;
-        in.translationB = travel;
-        b2ShapeCastOutput out;
-        if (!b2ShapeCast(&out, &in)) return true;
-        Vec2 normal = V2(out.normal).Normalized();
-        if (Vec2::Dot(normal, dir) > 0) normal = -normal;  // facing the caster
-        // Box2D stops the sweep at a small gap for shapes without real rounding (its polygon skin);
-        // close it, so the distance is where the surfaces meet.
-        const b2Shape* shape = f->GetShape();
-        const float real = shape->GetType() == b2Shape::e_circle ? shape->m_radius : 0.0f;
-        const float skin = std::max(shape->m_radius, b2_polygonRadius) + b2_polygonRadius;
-        const float gap = std::max(b2_polygonRadius, skin - b2_polygonRadius) - real;
-        const float along = gap / std::max(0.5f, -Vec2::Dot(normal, dir));
-        const float d = out.lambda * distance + along;
-        if (d > distance) return true;
-        nearest.Offer(ColliderOf(f), d, V2(out.point) - normal * gap, normal, d / distance);
-        return true;
-    });
-    return nearest.hit;
-}
-
-RaycastHit2D PhysicsWorld2D::Raycast(Vec2 origin, Vec2 direction, float distance, LayerMask mask) {
-    if (!Mathf::IsFinite(origin) || !Mathf::IsFinite(direction) || std::isnan(distance)) {
-        Log::Error("Raycast with a non-finite origin, direction or distance; no hit.");
-        return {};
-    }
-    const Vec2 dir = direction.Normalized();
-    if (dir.x == 0 && dir.y == 0) {
-        Log::Error("Raycast direction is zero; no hit.");
-        return {};
-    }
-    if (distance < 0) {
-        Log::Errorf("Raycast distance {} is negative; no hit.", distance);
-        return {};
-    }
-    distance = std::min(distance, kFarAway);
-    FlushPending();
-    const bool triggers = Physics2D::queriesHitTriggers();
-
-    // Box2D's ray cast skips shapes that contain its start; we count them as hit at distance 0.
-    Nearest nearest;
-    const b2Vec2 p = B2(origin);
-    b2AABB point;
-    point.lowerBound = p;
-    point.upperBound = p;
-    QueryProxies(*world_, point, [&](b2Fixture* f, int) {
-        if (Accepts(f, mask, triggers) && f->TestPoint(p)) nearest.Offer(ColliderOf(f), 0, origin, -dir, 0);
-        return true;
-    });
-    if (nearest.hit || distance == 0) return nearest.hit;
-
-    struct Ray : b2RayCastCallback {
-        Nearest* nearest;
-        LayerMask mask;
-        bool triggers;
-        float length;
-        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
-                            float fraction) override {
-            if (!Accepts(f, mask, triggers)) return -1;
-            nearest->Offer(ColliderOf(f), fraction * length, V2(point), V2(normal), fraction);
-            return fraction;
-        }
-    } ray;
-    ray.nearest = &nearest;
-    ray.mask = mask;
-    ray.triggers = triggers;
-    ray.length = distance;
-    world_->RayCast(&ray, p, p + B2(dir * distance));
-    return nearest.hit;
-}
-
-int PhysicsWorld2D::OverlapCircle(Vec2 point, float radius, LayerMask mask,
-                                  std::vector<Collider2D*>& results) {
-    results.clear();
-    if (!Mathf::IsFinite(point) || !(radius > 0) || !std::isfinite(radius)) {
-        Log::Errorf(
-            "OverlapCircle needs a finite point and a positive finite radius (got {}); nothing found.",
-            radius);
-        return 0;
-    }
-    FlushPending();
-    const bool triggers = Physics2D::queriesHitTriggers();
-    b2CircleShape circle;
-    circle.m_p = B2(point);
-    circle.m_radius = radius;
-    const b2Transform identity(b2Vec2(0, 0), b2Rot(0));
-    b2AABB box;
-    circle.ComputeAABB(&box, identity, 0);
-    QueryProxies(*world_, box, [&](b2Fixture* f, int child) {
-        if (Accepts(f, mask, triggers) &&
-            b2TestOverlap(&circle, 0, f->GetShape(), child, identity, f->GetBody()->GetTransform()))
-            results.push_back(ColliderOf(f));
-        return true;
-    });
-    std::sort(results.begin(), results.end(), [](Collider2D* a, Collider2D* b) { return a->id_ < b->id_; });
-    results.erase(std::unique(results.begin(), results.end()), results.end());
-    return static_cast<int>(results.size());
-}
-
-Collider2D* PhysicsWorld2D::OverlapPoint(Vec2 point, LayerMask mask) {
-    if (!Mathf::IsFinite(point)) {
-        Log::Error("OverlapPoint with a non-finite point; nothing found.");
-        return nullptr;
-    }
-    FlushPending();
-    const bool triggers = Physics2D::queriesHitTriggers();
-    Collider2D* found = nullptr;
-    const b2Vec2 p = B2(point);
-    b2AABB box;
-    box.lowerBound = p;
-    box.upperBound = p;
-    QueryProxies(*world_, box, [&](b2Fixture* f, int) {
-        Collider2D* c = ColliderOf(f);
-        if (Accepts(f, mask, triggers) && f->TestPoint(p) && (!found || c->id_ < found->id_)) found = c;
-        return true;
-    });
-    return found;
 }
 
 // --- Debug draw -------------------------------------------------------------------------------------
@@ -1276,15 +788,5 @@ void PhysicsWorld2D::DebugDraw(PhysicsDebugDraw& out) {
         line(j->joint_->GetBodyB()->GetPosition(), b, PhysicsDebugDraw::kJoint);
         out.points.push_back({V2(b), PhysicsDebugDraw::kJoint});
     }
-    for (const Pair& p : pairs_) {
-        if (!p.used || p.trigger) continue;
-        for (int k = 0; k < p.tracked; ++k) {
-            b2WorldManifold wm;
-            p.contacts[k]->GetWorldManifold(&wm);
-            for (int i = 0; i < p.contacts[k]->GetManifold()->pointCount; ++i) {
-                out.points.push_back({V2(wm.points[i]), PhysicsDebugDraw::kContact});
-                line(wm.points[i], wm.points[i] + 0.25f * wm.normal, PhysicsDebugDraw::kContact);
-            }
-        }
-    }
+    contacts_.DebugDraw(out);
 }

@@ -4,21 +4,19 @@
 //
 // One step: build what was switched on since the last step, pick up transforms that game code moved
 // (teleports, kinematic bodies under moving parents), run Box2D, write the new poses of moving
-// bodies back to their transforms, then deliver the contact notifications collected during the step.
-// Game code never runs inside Box2D's callbacks; everything it changes in a notification happens
-// between steps.
+// bodies back to their transforms, then deliver the contact notifications collected during the step
+// (ContactPairs keeps them and says in what order they come). Game code never runs inside Box2D's
+// callbacks; everything it changes in a notification happens between steps. A collider that leaves
+// the world (switched off, deactivated, destroyed) ends its contacts at once, while both parties
+// are still alive.
 //
-// Contacts are per collider pair, however many Box2D contacts (chain segments, pieces) the pair
-// spans. After each step: enters and exits in the order Box2D found them, each to both sides (the
-// collider first switched on first), then a stay for every touching solid pair that began in an
-// earlier step and has an awake body (Box2D does not update sleeping contacts). A contact that a
-// handler ends by changing a body (type, simulated) is settled after the next step, so one that
-// still touches then carries on without an exit. A collider that leaves the world (switched off,
-// deactivated, destroyed) ends its contacts at once, while both parties are still alive.
+// The queries (casts, overlaps) are PhysicsQueries2D's; the world's calls hand them over.
 #include "platform/Math.h"
 #include "platform/Scene.h"
+#include "platform/physics/ContactPairs.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsDebugDraw.h"
+#include "platform/physics/PhysicsQueries2D.h"
 #include "platform/physics/RaycastHit2D.h"
 
 #include <cstdint>
@@ -26,7 +24,6 @@
 #include <vector>
 
 class b2Body;
-class b2Contact;
 class b2Fixture;
 class b2World;
 class ShapeList;
@@ -34,7 +31,6 @@ struct ShapeMap;
 class Collider2D;
 class HingeJoint2D;
 class Rigidbody2D;
-struct Collision2D;
 
 class PhysicsWorld2D : public SceneService {
 public:
@@ -52,17 +48,25 @@ public:
 
     // Queries; see Physics2D for their meaning.
     RaycastHit2D BoxCast(Vec2 origin, Vec2 size, float angle, Vec2 direction, float distance,
-                         LayerMask mask = Layers::kDefaultRaycastLayers);
+                         LayerMask mask = Layers::kDefaultRaycastLayers) {
+        return queries_.BoxCast(origin, size, angle, direction, distance, mask);
+    }
     RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance,
-                         LayerMask mask = Layers::kDefaultRaycastLayers);
-    int OverlapCircle(Vec2 point, float radius, LayerMask mask, std::vector<Collider2D*>& results);
-    Collider2D* OverlapPoint(Vec2 point, LayerMask mask = Layers::kDefaultRaycastLayers);
+                         LayerMask mask = Layers::kDefaultRaycastLayers) {
+        return queries_.Raycast(origin, direction, distance, mask);
+    }
+    int OverlapCircle(Vec2 point, float radius, LayerMask mask, std::vector<Collider2D*>& results) {
+        return queries_.OverlapCircle(point, radius, mask, results);
+    }
+    Collider2D* OverlapPoint(Vec2 point, LayerMask mask = Layers::kDefaultRaycastLayers) {
+        return queries_.OverlapPoint(point, mask);
+    }
 
     void DebugDraw(PhysicsDebugDraw& out);
 
     std::size_t BodyCount() const { return bodies_.size(); }
     std::size_t ColliderCount() const { return colliders_.size(); }
-    std::size_t TouchingPairCount() const;  // collider pairs in contact right now
+    std::size_t TouchingPairCount() const { return contacts_.TouchingCount(); }  // pairs in contact now
 
     // Picks up Physics2D::gravity().
     void ApplyGravity();
@@ -71,32 +75,8 @@ private:
     friend class Rigidbody2D;
     friend class Collider2D;
     friend class HingeJoint2D;
+    friend class PhysicsQueries2D;
     class Callbacks;
-
-    // A pair of colliders in contact, however many Box2D contacts (edge segments, pieces) it spans.
-    struct Pair {
-        static constexpr int kTracked = 4;
-        Collider2D* a = nullptr;  // a->id_ < b->id_
-        Collider2D* b = nullptr;
-        const b2Body* bodyA = nullptr;  // the Box2D bodies the two colliders sit on
-        const b2Body* bodyB = nullptr;
-        b2Contact* contacts[kTracked] = {};  // some touching Box2D contacts, for contact points
-        int tracked = 0;
-        int touching = 0;         // touching Box2D contacts between the two
-        int settled = 0;          // `touching` as the last step left it
-        Vec2 relativeVelocity{};  // b's body velocity minus a's, at first touch
-        std::uint64_t beganStep = 0;
-        std::uint32_t generation = 0;
-        bool used = false;
-        bool trigger = false;
-        bool entered[2] = {false, false};  // enter delivered to side a / side b
-        bool queued = false;               // waiting in changed_
-    };
-    struct PairRef {
-        std::uint32_t index;
-        std::uint32_t generation;
-    };
-    enum class Kind { Enter, Stay, Exit };
 
     // Called by the components.
     void AddBody(Rigidbody2D& rb);
@@ -124,19 +104,8 @@ private:
     void SyncBodyFromTransform(Rigidbody2D& rb);
     void RefilterAll();
 
-    // Contacts.
-    void OnBegin(b2Contact* contact);
-    void OnEnd(b2Contact* contact);
+    // Box2D's contact filter: the layers' collision matrix.
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) const;
-    std::uint32_t FindPair(const Collider2D& a, const Collider2D& b) const;
-    std::uint32_t NewPair(Collider2D& a, Collider2D& b);
-    void FreePair(std::uint32_t index);
-    void QueuePair(std::uint32_t index);
-    void Deliver();
-    void DeliverPair(std::uint32_t index, std::uint32_t generation, bool ended);
-    void FlushPairsOf(const Collider2D& c);
-    void Notify(std::uint32_t index, int side, Kind kind);
-    void FillCollision(const Pair& p, int side, bool withPoints, Collision2D& out) const;
 
     Scene* scene_;
     std::unique_ptr<Callbacks> callbacks_;
@@ -148,18 +117,13 @@ private:
     std::vector<Collider2D*> pendingColliders_;
     std::vector<Collider2D*> building_;
     std::unique_ptr<ShapeList> shapeScratch_;  // reused by every collider build and reshape
-    std::vector<Collider2D*> refused_;  // switched on but with shapes Box2D cannot take
+    std::vector<Collider2D*> refused_;         // switched on but with shapes Box2D cannot take
     std::vector<HingeJoint2D*> pendingJoints_;
     std::vector<Rigidbody2D*> pendingForces_;
     std::vector<Rigidbody2D*> written_;  // bodies whose transform this step wrote
     std::vector<Collider2D*> scratchColliders_;
-    std::vector<Pair> pairs_;
-    std::vector<std::uint32_t> freePairs_;
-    std::vector<std::uint64_t> pairKeys_;  // open addressing: collider id pair -> index in pairs_
-    std::vector<std::uint32_t> pairSlots_;
-    std::size_t pairCount_ = 0;
-    std::vector<PairRef> changed_;  // pairs that began or ended since the last delivery
-    std::vector<PairRef> delivering_;
+    ContactPairs contacts_;
+    PhysicsQueries2D queries_;
     std::uint64_t stepIndex_ = 0;
     std::uint32_t matrixVersion_ = 0;
     bool stepping_ = false;

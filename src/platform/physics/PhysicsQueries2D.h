@@ -1,0 +1,30 @@
+#pragma once
+// The casts and overlaps of one physics world (see Physics2D for their meaning). Each first builds
+// the colliders switched on since the last step, so a query sees what the scene holds now. Among
+// equal hits the collider switched on first wins, so results never depend on Box2D's internal order.
+#include "platform/Math.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/RaycastHit2D.h"
+
+#include <vector>
+
+class b2World;
+class Collider2D;
+class PhysicsWorld2D;
+
+class PhysicsQueries2D {
+public:
+    explicit PhysicsQueries2D(PhysicsWorld2D& world) : world_(world) {}
+    PhysicsQueries2D(const PhysicsQueries2D&) = delete;
+    PhysicsQueries2D& operator=(const PhysicsQueries2D&) = delete;
+
+    RaycastHit2D BoxCast(Vec2 origin, Vec2 size, float angle, Vec2 direction, float distance, LayerMask mask);
+    RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance, LayerMask mask);
+    int OverlapCircle(Vec2 point, float radius, LayerMask mask, std::vector<Collider2D*>& results);
+    Collider2D* OverlapPoint(Vec2 point, LayerMask mask);
+
+private:
+    const b2World& Prepared();  // the Box2D world, with pending colliders built
+
+    PhysicsWorld2D& world_;
+};
