@@ -1,7 +1,9 @@
 #pragma once
-// Test helpers: a component that records its hooks as "<object name>.<hook>" into a journal.
+// Test helpers: a component that records its hooks as "<object name>.<hook>" into a journal, and
+// one that runs a callback on every frame update (where game code reads input and drives things).
 #include "platform/Engine.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,20 +41,10 @@ class Recorder : public Component {
     void OnDestroy() override { Add("OnDestroy"); }
 };
 
-// A fresh engine with one scene, and a journal wired to Recorder.
-struct EngineFixture {
-    Engine engine;
-    Scene& scene;
-    Journal journal;
-    EngineFixture() : scene(engine.CreateScene("Test", 1)) {
-        engine.SetActiveScene(scene);
-        Recorder::sink = &journal;
-        Recorder::logUpdates = true;
-    }
-    ~EngineFixture() {
-        Recorder::sink = nullptr;
-    }
-    void Frames(int n, float dt = 1.0f / 60.0f) {
-        for (int i = 0; i < n; ++i) engine.Frame(dt);
+struct EachFrame : Component {
+    SUNDOWN_COMPONENT(EachFrame)
+    std::function<void()> call;
+    void Update() override {
+        if (call) call();
     }
 };

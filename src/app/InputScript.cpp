@@ -122,10 +122,10 @@ private:
         // Names may hold spaces ("Left Shift"): the rest of the line, one space between words.
         std::string name(tokens_[3]);
         for (std::size_t i = 4; i < tokens_.size(); ++i) name += fmt::format(" {}", tokens_[i]);
-        e.key = Input::KeyFromName(name);
-        if (e.key == 0)
+        if (!Input::KeyKnown(name))
             return Fail(
                 fmt::format("unknown key name '{}' (use SDL key names such as Space, Left Shift, X)", name));
+        e.key = Input::KeyFromName(name);
         return true;
     }
 
@@ -240,7 +240,7 @@ void InputScript::Apply(Input& input, const Event& e) {
             ev.button.y = py;
             break;
         case Kind::PointerMove: {
-            Vec2 from = input.MousePosition();
+            Vec2 from = input.mousePosition();
             ev.type = SDL_MOUSEMOTION;
             ev.motion.state = input.MouseHeld(0) ? SDL_BUTTON_LMASK : 0;
             ev.motion.x = px;

@@ -9,6 +9,13 @@
 
 SUNDOWN_REGISTER_COMPONENT(AnimalInput);
 
+namespace {
+// Resolved once: a name lookup scans SDL's key table.
+const Input::KeyCode kRunKey = Input::KeyFromName("Left Shift");
+const Input::KeyCode kJumpKey = Input::KeyFromName("Space");
+const Input::KeyCode kDashKey = Input::KeyFromName("X");
+}  // namespace
+
 void AnimalInput::Describe(Fields& f) {
     f("dragInput", dragInput, FieldUse::State)("controller", controller, FieldUse::State);
     f("buttonInput", buttonInput, FieldUse::State)("keyboardInput", keyboardInput, FieldUse::State);
@@ -62,12 +69,13 @@ void AnimalInput::OnButtonPressed(ButtonType type, bool pressed) {
 void AnimalInput::Update() {
     if (!controller) return;
     controller->InputLoop();
-    keyboardInput = Input::GetAxisRaw("Horizontal");
+    const Input& input = Input::Current();
+    keyboardInput = input.AxisRaw("Horizontal");
     controller->InputMove = {buttonInput != 0 ? buttonInput : keyboardInput, 0};
-    runKeyboard = Input::GetKey("Left Shift");
+    runKeyboard = input.KeyHeld(kRunKey);
     controller->InputMoveModifier = runKeyboard || runBtn;
-    if (Input::GetKeyDown("Space")) Jump();
-    if (Input::GetKeyDown("X")) controller->Dash();
+    if (input.KeyPressed(kJumpKey)) Jump();
+    if (input.KeyPressed(kDashKey)) controller->Dash();
     if (!dragInput) return;
     dragInput->InputLoop();
     const Vec3 aim = dragInput->GetNormalizedDirection();

@@ -40,7 +40,7 @@ Input::Input(Engine& /*engine*/) {}
 
 Input::~Input() {
     // Whoever initialised the controller subsystem may have shut SDL down already.
-    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+    if (!controllers_.empty() && SDL_WasInit(SDL_INIT_GAMECONTROLLER))
         for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
 }
 
@@ -54,89 +54,38 @@ int Input::SlotOf(KeyCode key) {
     return key > 0 && key < kAsciiKeys ? key : -1;
 }
 
-Input::KeyCode Input::KeyFromName(std::string_view name) {
+namespace {
+
+// A table scan in SDL (SDL need not be initialised); 0 for names no tracked key carries.
+SDL_Keycode LookUpKey(std::string_view name) {
     char buffer[32];
     if (name.empty() || name.size() >= sizeof buffer || name.find('\0') != std::string_view::npos) return 0;
     std::memcpy(buffer, name.data(), name.size());
     buffer[name.size()] = '\0';
-    KeyCode key = SDL_GetKeyFromName(buffer);  // a table lookup; SDL need not be initialised
-    return SlotOf(key) >= 0 ? key : 0;
+    return SDL_GetKeyFromName(buffer);
+}
+
+}  // namespace
+
+bool Input::KeyKnown(std::string_view name) { return SlotOf(LookUpKey(name)) >= 0; }
+
+Input::KeyCode Input::KeyFromName(std::string_view name) {
+    const KeyCode key = LookUpKey(name);
+    if (SlotOf(key) >= 0) return key;
+    Log::Errorf("Input: unknown key name '{}'; use an SDL key name such as Space, Left Shift or X.", name);
+    return 0;
 }
 
 std::string Input::KeyName(KeyCode key) { return SlotOf(key) >= 0 ? SDL_GetKeyName(key) : ""; }
 
-// --- the game-facing accessors ---
-
-Input* Input::Current() {
+const Input& Input::Current() {
+    static const Input none;
     Engine* engine = Engine::Current();
-    return engine ? engine->FindModule<Input>() : nullptr;
+    const Input* input = engine ? engine->FindModule<Input>() : nullptr;
+    return input ? *input : none;
 }
 
-template <typename Query>
-bool Input::KeyQuery(std::string_view name, Query query) {
-    Input* input = Current();
-    if (!input) return false;
-    KeyCode key = KeyFromName(name);
-    if (key == 0) {
-        input->ReportUnknown("key", name);
-        return false;
-    }
-    return query(*input, key);
-}
-
-bool Input::GetKey(std::string_view name) {
-    return KeyQuery(name, [](Input& in, KeyCode k) { return in.KeyHeld(k); });
-}
-bool Input::GetKeyDown(std::string_view name) {
-    return KeyQuery(name, [](Input& in, KeyCode k) { return in.KeyPressed(k); });
-}
-bool Input::GetKeyUp(std::string_view name) {
-    return KeyQuery(name, [](Input& in, KeyCode k) { return in.KeyReleased(k); });
-}
-
-float Input::GetAxisRaw(std::string_view axis) {
-    Input* input = Current();
-    if (!input) return 0;
-    if (!AxisKnown(axis)) input->ReportUnknown("axis", axis);
-    return input->AxisRaw(axis);
-}
-
-Vec2 Input::mousePosition() {
-    Input* input = Current();
-    return input ? input->MousePosition() : Vec2{};
-}
-
-bool Input::GetMouseButton(int button) {
-    Input* input = Current();
-    return input && input->CheckButton(button) && input->MouseHeld(button);
-}
-bool Input::GetMouseButtonDown(int button) {
-    Input* input = Current();
-    return input && input->CheckButton(button) && input->MousePressed(button);
-}
-bool Input::GetMouseButtonUp(int button) {
-    Input* input = Current();
-    return input && input->CheckButton(button) && input->MouseReleased(button);
-}
-
-int Input::touchCount() {
-    Input* input = Current();
-    return input ? input->TouchCount() : 0;
-}
-
-Touch Input::GetTouch(int index) {
-    Input* input = Current();
-    if (!input) return {};
-    if (index < 0 || index >= input->TouchCount()) {
-        if (!input->reportedTouch_)
-            Log::Errorf("Input: touch index {} is out of range; read touchCount first.", index);
-        input->reportedTouch_ = true;
-        return {};
-    }
-    return input->TouchAt(index);
-}
-
-bool Input::CheckButton(int button) {
+bool Input::CheckButton(int button) const {
     if (button >= 0 && button < kMouseButtons) return true;
     if (!reportedButton_)
         Log::Errorf("Input: mouse button {} does not exist; use 0 (left), 1 (right), 2 (middle), 3 or 4.",
@@ -145,15 +94,11 @@ bool Input::CheckButton(int button) {
     return false;
 }
 
-void Input::ReportUnknown(std::string_view kind, std::string_view name) {
-    for (const std::string& seen : reportedNames_)
-        if (seen.size() == kind.size() + 1 + name.size() && seen.starts_with(kind) && seen.ends_with(name))
-            return;
-    reportedNames_.push_back(fmt::format("{}:{}", kind, name));
-    if (kind == "key")
-        Log::Errorf("Input: unknown key name '{}'; use an SDL key name such as Space, Left Shift or X.",
-                    name);
-    else Log::Errorf("Input: unknown axis '{}'; the only axis is Horizontal.", name);
+bool Input::CheckTouch(int index) const {
+    if (index >= 0 && index < touchCount_) return true;
+    if (!reportedTouch_) Log::Errorf("Input: touch index {} is out of range; read touchCount first.", index);
+    reportedTouch_ = true;
+    return false;
 }
 
 // --- state ---
@@ -186,18 +131,12 @@ bool Input::KeyReleased(KeyCode key) const {
     return s >= 0 && Up(keys_[s]);
 }
 
-bool Input::MouseHeld(int button) const {
-    return button >= 0 && button < kMouseButtons && buttons_[button].held;
-}
-bool Input::MousePressed(int button) const {
-    return button >= 0 && button < kMouseButtons && Down(buttons_[button]);
-}
-bool Input::MouseReleased(int button) const {
-    return button >= 0 && button < kMouseButtons && Up(buttons_[button]);
-}
+bool Input::MouseHeld(int button) const { return CheckButton(button) && buttons_[button].held; }
+bool Input::MousePressed(int button) const { return CheckButton(button) && Down(buttons_[button]); }
+bool Input::MouseReleased(int button) const { return CheckButton(button) && Up(buttons_[button]); }
 
 Touch Input::TouchAt(int index) const {
-    if (index < 0 || index >= touchCount_) return {};
+    if (!CheckTouch(index)) return {};
     const TouchSlot& s = touches_[index];
     Touch t = s.touch;
     // A touch that began this frame has not moved yet, even if it slid before the frame saw it.
@@ -208,7 +147,13 @@ Touch Input::TouchAt(int index) const {
 bool Input::AxisKnown(std::string_view axis) { return axis == "Horizontal"; }
 
 float Input::AxisRaw(std::string_view axis) const {
-    if (!AxisKnown(axis)) return 0;
+    if (!AxisKnown(axis)) {
+        if (std::find(reportedAxes_.begin(), reportedAxes_.end(), axis) == reportedAxes_.end()) {
+            reportedAxes_.emplace_back(axis);
+            Log::Errorf("Input: unknown axis '{}'; the only axis is Horizontal.", axis);
+        }
+        return 0;
+    }
     static const int kLeft = SlotOf(SDLK_LEFT), kA = SlotOf(SDLK_a);
     static const int kRight = SlotOf(SDLK_RIGHT), kD = SlotOf(SDLK_d);
     const bool left = keys_[kLeft].held || keys_[kA].held;

@@ -16,9 +16,10 @@
 // and cancels every touch, so nothing stays stuck down.
 //
 // Keys are named as SDL names them ("Space", "Left Shift", "Right", "X"; case does not matter) and
-// are tracked by key code, so letters follow the keyboard layout. Mouse buttons: 0 left, 1 right,
-// 2 middle, 3 and 4 the side buttons. SDL's touch-to-mouse and mouse-to-touch emulation is ignored,
-// so a finger is reported once, as a touch (the same as in headless runs).
+// are tracked by key code, so letters follow the keyboard layout. Callers turn a name into a code
+// once (KeyFromName, at Awake or as a constant) and read by code every frame. Mouse buttons: 0 left,
+// 1 right, 2 middle, 3 and 4 the side buttons. SDL's touch-to-mouse and mouse-to-touch emulation is
+// ignored, so a finger is reported once, as a touch (the same as in headless runs).
 //
 // Positions are screen pixels with the origin at the bottom-left, measured against the screen size
 // (1280x720 until a window reports its own size).
@@ -32,10 +33,12 @@
 // So a pressed direction key always wins over an analogue value, and releasing it brings the
 // analogue value back.
 //
-// Game code reads the current engine's service through the static accessors (Input::GetKey(...)).
-// Without an engine or without this module they return neutral values. A name the service does not
-// know (key, axis) logs one error per name, a bad mouse button or touch index one error, and each
-// reads as neutral. Main thread only; no heap allocation per frame.
+// Game code reads the current engine's service: `Input::Current().KeyPressed(jumpKey)`. Without an
+// engine or without this module Current() is a service that nothing feeds, so every query reads
+// neutral. Mistakes read neutral too and are logged: an unknown key name once per KeyFromName call
+// (so once, when resolved once), an unknown axis once per name, a bad mouse button or touch index
+// once. Key code 0 ("no key", what an unknown name resolves to) reads as never held, silently.
+// Main thread only; no heap allocation per frame.
 //
 // Set-up: `Input& input = engine.Module<Input>();` before the modules that read input, then
 // `input.AddSource(std::move(source))` for each feeder (the harness's input script in headless runs).
@@ -81,21 +84,13 @@ public:
     explicit Input(Engine& engine);
     ~Input() override;
 
-    // --- game-facing accessors on the current engine's service ---
-    static Input* Current();
-    static bool GetKey(std::string_view name);      // held
-    static bool GetKeyDown(std::string_view name);  // went down this frame
-    static bool GetKeyUp(std::string_view name);    // went up this frame
-    static float GetAxisRaw(std::string_view axis);
-    static Vec2 mousePosition();
-    static bool GetMouseButton(int button);
-    static bool GetMouseButtonDown(int button);
-    static bool GetMouseButtonUp(int button);
-    static int touchCount();
-    static Touch GetTouch(int index);
+    // The current engine's service, or (without one) a service that reads neutral. Never null.
+    static const Input& Current();
 
-    // The key code for an SDL key name, or 0 when the name is no key the service tracks.
+    // The key code for an SDL key name; 0 (and an error naming the key) when the name is no key the
+    // service tracks. Resolve once, not every frame: the lookup scans SDL's name table.
     static KeyCode KeyFromName(std::string_view name);
+    static bool KeyKnown(std::string_view name);  // the same test, without the error (for parsers)
     static std::string KeyName(KeyCode key);
 
     // --- the service itself ---
@@ -113,17 +108,18 @@ public:
         return ref;
     }
 
+    // --- queries ---
     bool KeyHeld(KeyCode key) const;
     bool KeyPressed(KeyCode key) const;   // down this frame
     bool KeyReleased(KeyCode key) const;  // up this frame
 
-    Vec2 MousePosition() const { return mouse_; }
+    Vec2 mousePosition() const { return mouse_; }
     bool MouseHeld(int button) const;
-    bool MousePressed(int button) const;
-    bool MouseReleased(int button) const;
+    bool MousePressed(int button) const;   // down this frame
+    bool MouseReleased(int button) const;  // up this frame
 
-    int TouchCount() const { return touchCount_; }
-    Touch TouchAt(int index) const;  // 0 <= index < TouchCount()
+    int touchCount() const { return touchCount_; }
+    Touch TouchAt(int index) const;  // 0 <= index < touchCount()
 
     // 0 for an axis other than "Horizontal" (see AxisKnown).
     float AxisRaw(std::string_view axis) const;
@@ -166,11 +162,10 @@ private:
     void ReleaseAll();
     void OpenController(int deviceIndex);
     void CloseController(std::int32_t instanceId);
-    template <typename Query>
-    static bool KeyQuery(std::string_view name, Query query);
-    // The accessors' complaints, each distinct one logged once.
-    void ReportUnknown(std::string_view kind, std::string_view name);
-    bool CheckButton(int button);
+    Input() = default;  // the neutral service behind Current()
+    // The queries' complaints, each logged once.
+    bool CheckButton(int button) const;
+    bool CheckTouch(int index) const;
 
     std::array<Edge, kKeySlots> keys_{};
     std::array<Edge, kMouseButtons> buttons_{};
@@ -181,6 +176,6 @@ private:
     int width_ = kDefaultScreenWidth, height_ = kDefaultScreenHeight;
     std::vector<_SDL_GameController*> controllers_;
     std::vector<std::unique_ptr<Source>> sources_;
-    std::vector<std::string> reportedNames_;
-    bool reportedButton_ = false, reportedTouch_ = false;
+    mutable std::vector<std::string> reportedAxes_;
+    mutable bool reportedButton_ = false, reportedTouch_ = false;
 };

@@ -1,3 +1,4 @@
+#include "EngineFixture.h"
 #include "Recorder.h"
 #include "app/InputScript.h"
 
@@ -14,14 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct InputProbe : Component {
-    SUNDOWN_COMPONENT(InputProbe)
-    std::function<void()> each;
-    void Update() override {
-        if (each) each();
-    }
-};
-
 // What game code saw in one frame.
 struct Seen {
     float time;  // real time since start at that frame
@@ -37,19 +30,21 @@ class InputScriptTest : public ::testing::Test, public EngineFixture {
 protected:
     void SetUp() override {
         Recorder::logUpdates = false;
-        scene.CreateObject("Probe")->AddComponent<InputProbe>()->each = [this] {
+        scene.CreateObject("Probe")->AddComponent<EachFrame>()->call = [this,
+                                                                        space = Input::KeyFromName("Space")] {
+            const Input& in = Input::Current();
             Seen s{};
             s.time = Time::realtimeSinceStartup;
-            s.spaceDown = Input::GetKeyDown("Space");
-            s.spaceHeld = Input::GetKey("Space");
-            s.spaceUp = Input::GetKeyUp("Space");
-            s.axis = Input::GetAxisRaw("Horizontal");
-            s.mouse = Input::mousePosition();
-            s.mouseDown = Input::GetMouseButtonDown(0);
-            s.mouseHeld = Input::GetMouseButton(0);
-            s.mouseUp = Input::GetMouseButtonUp(0);
-            s.touches = Input::touchCount();
-            if (s.touches > 0) s.touch = Input::GetTouch(0);
+            s.spaceDown = in.KeyPressed(space);
+            s.spaceHeld = in.KeyHeld(space);
+            s.spaceUp = in.KeyReleased(space);
+            s.axis = in.AxisRaw("Horizontal");
+            s.mouse = in.mousePosition();
+            s.mouseDown = in.MousePressed(0);
+            s.mouseHeld = in.MouseHeld(0);
+            s.mouseUp = in.MouseReleased(0);
+            s.touches = in.touchCount();
+            if (s.touches > 0) s.touch = in.TouchAt(0);
             seen.push_back(s);
         };
     }

@@ -4,6 +4,7 @@
 // bottom left). The camera stands at (0, 0, -10) with orthographic size 5, so on the 1280x720
 // screen one world unit is 72 pixels and the screen centre (640, 360) is the world origin.
 // Gestures are journalled as "Drag(true)", "Swipe(Tap)"...
+#include "Recorder.h"
 #include "input/DragInput.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
@@ -12,15 +13,6 @@
 #include <fmt/format.h>
 
 #include <functional>
-
-// Calls a function on every frame update (what the input mapping does for the panel).
-struct EachFrame : Component {
-    SUNDOWN_COMPONENT(EachFrame)
-    std::function<void()> call;
-    void Update() override {
-        if (call) call();
-    }
-};
 
 // Builds the panel, its markers and line, the camera and the two buttons on a UI scene.
 struct DragPanel {

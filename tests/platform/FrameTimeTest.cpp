@@ -1,3 +1,4 @@
+#include "EngineFixture.h"
 #include "Recorder.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST_F(FrameTime, FrameDeltaIsCappedAtAThirdOfASecond) {
     engine.Frame(5.0f);
     EXPECT_FLOAT_EQ(Time::deltaTime, 1.0f / 3.0f);
     EXPECT_EQ(r->fixedUpdates, 16);  // floor((1/3) / 0.02)
-    engine.Frame(-1.0f);              // nonsense deltas count as zero
+    engine.Frame(-1.0f);             // nonsense deltas count as zero
     EXPECT_EQ(Time::deltaTime, 0.0f);
 }
 

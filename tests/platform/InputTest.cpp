@@ -1,3 +1,4 @@
+#include "EngineFixture.h"
 #include "Recorder.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -10,15 +11,6 @@
 #include <vector>
 
 namespace {
-
-// Runs a callback in Update, where game code reads input.
-struct InputProbe : Component {
-    SUNDOWN_COMPONENT(InputProbe)
-    std::function<void()> each;
-    void Update() override {
-        if (each) each();
-    }
-};
 
 SDL_Event KeyEvent(SDL_Keycode key, bool down, bool repeat = false) {
     SDL_Event e{};
@@ -79,7 +71,7 @@ class InputTest : public ::testing::Test, public EngineFixture {
 protected:
     void SetUp() override {
         Recorder::logUpdates = false;
-        probe = scene.CreateObject("Probe")->AddComponent<InputProbe>();
+        probe = scene.CreateObject("Probe")->AddComponent<EachFrame>();
     }
 
     // Hands `events` over before the next frame, then runs that frame.
@@ -89,7 +81,7 @@ protected:
     }
 
     Input& input = engine.Module<Input>();
-    InputProbe* probe = nullptr;
+    EachFrame* probe = nullptr;  // runs its callback in Update, where game code reads input
 };
 
 struct EdgeSeen {
@@ -128,30 +120,31 @@ TEST_F(InputTest, KeyAndButtonEdgesLastExactlyOneFrame) {
     };
     const std::vector<Device> devices = {
         {"Left Shift key", [](bool down, bool repeat) { return KeyEvent(SDLK_LSHIFT, down, repeat); },
-         [] {
-             return EdgeSeen{Input::GetKey("Left Shift"), Input::GetKeyDown("Left Shift"),
-                             Input::GetKeyUp("Left Shift")};
+         [shift = Input::KeyFromName("Left Shift")] {
+             const Input& in = Input::Current();
+             return EdgeSeen{in.KeyHeld(shift), in.KeyPressed(shift), in.KeyReleased(shift)};
          }},
         {"x key by lower-case name", [](bool down, bool repeat) { return KeyEvent(SDLK_x, down, repeat); },
-         [] {
-             return EdgeSeen{Input::GetKey("x"), Input::GetKeyDown("x"), Input::GetKeyUp("x")};
+         [x = Input::KeyFromName("x")] {
+             const Input& in = Input::Current();
+             return EdgeSeen{in.KeyHeld(x), in.KeyPressed(x), in.KeyReleased(x)};
          }},
         {"right mouse button", [](bool down, bool) { return ButtonEvent(SDL_BUTTON_RIGHT, down, 10, 10); },
          [] {
-             return EdgeSeen{Input::GetMouseButton(1), Input::GetMouseButtonDown(1),
-                             Input::GetMouseButtonUp(1)};
+             const Input& in = Input::Current();
+             return EdgeSeen{in.MouseHeld(1), in.MousePressed(1), in.MouseReleased(1)};
          }},
         {"middle mouse button", [](bool down, bool) { return ButtonEvent(SDL_BUTTON_MIDDLE, down, 10, 10); },
          [] {
-             return EdgeSeen{Input::GetMouseButton(2), Input::GetMouseButtonDown(2),
-                             Input::GetMouseButtonUp(2)};
+             const Input& in = Input::Current();
+             return EdgeSeen{in.MouseHeld(2), in.MousePressed(2), in.MouseReleased(2)};
          }},
     };
 
     for (const Device& device : devices) {
         SCOPED_TRACE(device.name);
         EdgeSeen seen{};
-        probe->each = [&] { seen = device.read(); };
+        probe->call = [&] { seen = device.read(); };
         for (std::size_t i = 0; i < steps.size(); ++i) {
             SCOPED_TRACE("step " + std::to_string(i));
             for (bool press : steps[i].presses) input.HandleSdlEvent(device.event(press, steps[i].repeat));
@@ -172,8 +165,8 @@ TEST_F(InputTest, EventsFromASourceCountForTheFrameThatPumpsThem) {
     };
     input.AddSource(std::make_unique<PressOnce>(3));
     std::vector<std::int64_t> downFrames;
-    probe->each = [&] {
-        if (Input::GetKeyDown("Space")) downFrames.push_back(Time::frameCount);
+    probe->call = [&, space = Input::KeyFromName("Space")] {
+        if (Input::Current().KeyPressed(space)) downFrames.push_back(Time::frameCount);
     };
     Frames(10);
     EXPECT_EQ(downFrames, std::vector<std::int64_t>{3});
@@ -218,7 +211,7 @@ TEST_F(InputTest, HorizontalAxisTakesTheStrongestOfKeysStickAndOverride) {
         input.HandleSdlEvent(StickEvent(c.stick));
         EXPECT_TRUE(input.SetAxisOverride("Horizontal", c.override_));
         float seen = 99;
-        probe->each = [&] { seen = Input::GetAxisRaw("Horizontal"); };
+        probe->call = [&] { seen = Input::Current().AxisRaw("Horizontal"); };
         engine.Frame(1.0f / 60.0f);
         EXPECT_NEAR(seen, c.expected, 1e-5f);
         for (SDL_Keycode k : c.held) input.HandleSdlEvent(KeyEvent(k, false));
@@ -255,7 +248,7 @@ TEST_F(InputTest, MousePositionIsFlippedToTheBottomLeft) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE("case " + std::to_string(i));
         Vec2 seen;
-        probe->each = [&] { seen = Input::mousePosition(); };
+        probe->call = [&] { seen = Input::Current().mousePosition(); };
         Frame({cases[i].event});
         EXPECT_EQ(seen, cases[i].expected);
     }
@@ -320,10 +313,10 @@ TEST_F(InputTest, TouchPhasesFollowTheFinger) {
          {}},
     };
     TouchSeen seen{};
-    probe->each = [&] {
-        seen = {Input::touchCount(), 0, P::Canceled, {}, {}};
+    probe->call = [&] {
+        seen = {Input::Current().touchCount(), 0, P::Canceled, {}, {}};
         if (seen.count > 0) {
-            Touch t = Input::GetTouch(0);
+            Touch t = Input::Current().TouchAt(0);
             seen = {seen.count, t.fingerId, t.phase, t.position, t.deltaPosition};
         }
     };
@@ -342,10 +335,11 @@ TEST_F(InputTest, TouchPhasesFollowTheFinger) {
 
 TEST_F(InputTest, SeveralFingersKeepTheirOrderAndIds) {
     std::vector<std::pair<std::int64_t, TouchPhase>> seen;
-    probe->each = [&] {
+    probe->call = [&] {
         seen.clear();
-        for (int i = 0; i < Input::touchCount(); ++i)
-            seen.emplace_back(Input::GetTouch(i).fingerId, Input::GetTouch(i).phase);
+        const Input& in = Input::Current();
+        for (int i = 0; i < in.touchCount(); ++i)
+            seen.emplace_back(in.TouchAt(i).fingerId, in.TouchAt(i).phase);
     };
     using P = TouchPhase;
     using Seen = std::vector<std::pair<std::int64_t, TouchPhase>>;
@@ -373,11 +367,12 @@ TEST_F(InputTest, LosingFocusReleasesEverythingHeld) {
            FingerEvent(SDL_FINGERDOWN, 1, 0.5f, 0.5f)});
     bool keyUp = false, buttonUp = false;
     std::vector<TouchPhase> phases;
-    probe->each = [&] {
-        keyUp = Input::GetKeyUp("D");
-        buttonUp = Input::GetMouseButtonUp(0);
+    probe->call = [&, d = Input::KeyFromName("D")] {
+        const Input& in = Input::Current();
+        keyUp = in.KeyReleased(d);
+        buttonUp = in.MouseReleased(0);
         phases.clear();
-        for (int i = 0; i < Input::touchCount(); ++i) phases.push_back(Input::GetTouch(i).phase);
+        for (int i = 0; i < in.touchCount(); ++i) phases.push_back(in.TouchAt(i).phase);
     };
     Frame({FingerEvent(SDL_FINGERDOWN, 2, 0.5f, 0.5f), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)});
     EXPECT_TRUE(keyUp);
@@ -393,6 +388,7 @@ TEST_F(InputTest, LosingFocusReleasesEverythingHeld) {
 
 // The lookups are SDL tables that need no SDL_Init (each test runs in its own process under CTest).
 TEST(InputNames, SdlKeyNamesResolve) {
+    LogCapture log;  // the unknown names complain
     struct Case {
         const char* name;
         SDL_Keycode key;
@@ -419,6 +415,7 @@ TEST(InputNames, SdlKeyNamesResolve) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Input::KeyFromName(c.name), c.key);
+        EXPECT_EQ(Input::KeyKnown(c.name), c.key != 0);
         EXPECT_EQ(Input::KeyName(c.key), c.canonical);
     }
     EXPECT_EQ(Input::KeyFromName(std::string_view("X\0Y", 3)), 0);
@@ -431,11 +428,13 @@ TEST_F(InputTest, MistakesReadNeutralAndAreLoggedOnce) {
         float axis;
         Touch touch;
     } reads{};
-    probe->each = [&] {
-        reads.key = Input::GetKey("Bogus") || Input::GetKeyDown("Bogus");
-        reads.button = Input::GetMouseButton(7) || Input::GetMouseButtonDown(-1);
-        reads.axis = Input::GetAxisRaw("Vertical");
-        reads.touch = Input::GetTouch(0);
+    const Input::KeyCode bogus = Input::KeyFromName("Bogus");  // resolved once, as callers do
+    probe->call = [&] {
+        const Input& in = Input::Current();
+        reads.key = in.KeyHeld(bogus) || in.KeyPressed(bogus);
+        reads.button = in.MouseHeld(7) || in.MousePressed(-1);
+        reads.axis = in.AxisRaw("Vertical");
+        reads.touch = in.TouchAt(0);
     };
     Frames(3);
     EXPECT_FALSE(reads.key);
@@ -453,13 +452,15 @@ TEST_F(InputTest, MistakesReadNeutralAndAreLoggedOnce) {
 
 TEST(InputWithoutService, AccessorsReadNeutral) {
     Engine engine;  // no input module
-    EXPECT_FALSE(Input::GetKey("Space"));
-    EXPECT_FALSE(Input::GetKeyDown("Space"));
-    EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 0);
-    EXPECT_EQ(Input::mousePosition(), Vec2{});
-    EXPECT_FALSE(Input::GetMouseButtonDown(0));
-    EXPECT_EQ(Input::touchCount(), 0);
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+    const Input& in = Input::Current();
+    const Input::KeyCode space = Input::KeyFromName("Space");
+    EXPECT_FALSE(in.KeyHeld(space));
+    EXPECT_FALSE(in.KeyPressed(space));
+    EXPECT_EQ(in.AxisRaw("Horizontal"), 0);
+    EXPECT_EQ(in.mousePosition(), Vec2{});
+    EXPECT_FALSE(in.MousePressed(0));
+    EXPECT_EQ(in.touchCount(), 0);
+    EXPECT_EQ(in.TouchAt(0).phase, TouchPhase::Canceled);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "EngineFixture.h"
 #include "Recorder.h"
 
 #include <gtest/gtest.h>
@@ -97,8 +98,8 @@ TEST_F(Lifecycle, DestroyIsDeferredToFrameEndThenDisablesAndDestroysChildrenToo)
     journal.Clear();
     engine.Frame(0.001f);
     // The victim still updates and late-updates in the frame it is destroyed.
-    Lines expected{"A.Start", "B.Start", "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate",
-                   "A.OnDisable", "B.OnDisable", "A.OnDestroy", "B.OnDestroy"};
+    Lines expected{"A.Start",      "B.Start",     "A.Update",    "B.Update",    "A.LateUpdate",
+                   "B.LateUpdate", "A.OnDisable", "B.OnDisable", "A.OnDestroy", "B.OnDestroy"};
     EXPECT_EQ(journal.lines, expected);
     EXPECT_EQ(scene.objects().size(), 1u);
     EXPECT_EQ(scene.Find("A"), nullptr);

@@ -1,5 +1,4 @@
-#include "Recorder.h"
-
+#include "EngineFixture.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +96,7 @@ TEST_F(Sequences, ZeroSecondWaitAndNextFrameResumeOnTheNextFrame) {
     EXPECT_EQ(runner->steps.size(), 2u);
 
     runner->steps.clear();
-    engine.Frame(1.0f / 60);  // frame 1 has ended
+    engine.Frame(1.0f / 60);                   // frame 1 has ended
     runner->StartSequence(runner->Frames(2));  // between frames 1 and 2: resumes in 2, then 3
     Frames(3);
     EXPECT_EQ(runner->steps, (Lines{"frame2", "frame2", "done"}));

@@ -1,4 +1,4 @@
-#include "Recorder.h"
+#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 

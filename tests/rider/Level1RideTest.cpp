@@ -1,5 +1,6 @@
 // The shipped Level1 with the shipped rider and its input mapping: the rider stands on the ground,
 // and a walking rider that jumps where a player would gets over the level's obstacles.
+#include "Recorder.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -16,14 +17,6 @@
 #include <functional>
 
 namespace {
-
-// Runs a callback once per frame update.
-class Pilot : public Component {
-    SUNDOWN_COMPONENT(Pilot)
-public:
-    std::function<void()> onUpdate;
-    void Update() override { onUpdate(); }
-};
 
 class Level1Ride : public ::testing::Test {
 protected:
@@ -73,7 +66,7 @@ TEST_F(Level1Ride, AWalkingRiderJumpsItsWayToTheFinish) {
     const LayerMask ground = LayerMask::Of(8);
     const LayerMask solid{LayerMask::Of(0).value | ground.value};
     ASSERT_TRUE(input->SetAxisOverride("Horizontal", 1));
-    rider->AddComponent<Pilot>()->onUpdate = [&] {
+    rider->AddComponent<EachFrame>()->call = [&] {
         const Vec2 feet = Feet();
         const bool gapAhead = !physics.Raycast(feet + Vec2{0.3f, 0.5f}, {0, -1}, 1.5f, ground);
         const bool blocked = static_cast<bool>(physics.Raycast(feet + Vec2{0, 0.9f}, {1, 0}, 1.6f, solid));

@@ -1,4 +1,4 @@
-#include "Recorder.h"
+#include "EngineFixture.h"
 #include "platform/Log.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/HingeJoint2D.h"

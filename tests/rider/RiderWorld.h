@@ -5,7 +5,7 @@
 // graphics child), its motor and controller. The feet sit on the ignore-raycast layer, so the stuck
 // test's box, which overlaps them, never finds the rider's own feet instead of what it stands on. Frames are
 // one physics step each (0.02 s), so every frame runs exactly one FixedUpdate followed by one Update.
-#include "Recorder.h"
+#include "EngineFixture.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/EdgeCollider2D.h"

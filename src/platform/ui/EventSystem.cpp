@@ -77,7 +77,7 @@ void EventSystem::PollInput() {
     if (!input) return;
     polled_.clear();
     PointerInput mouse;
-    mouse.position = input->MousePosition();
+    mouse.position = input->mousePosition();
     mouse.held = input->MouseHeld(0);
     mouse.pressed = input->MousePressed(0);
     mouse.released = input->MouseReleased(0);
@@ -87,7 +87,7 @@ void EventSystem::PollInput() {
         mouseSeen_ = mouse.held || mouse.pressed || mouse.released || mouse.position != Vec2{};
     }
     if (mouseSeen_) polled_.push_back(mouse);
-    for (int i = 0; i < input->TouchCount() && polled_.size() < kMaxPointers; ++i) {
+    for (int i = 0; i < input->touchCount() && polled_.size() < kMaxPointers; ++i) {
         const Touch t = input->TouchAt(i);
         PointerInput p;
         p.id = t.fingerId;

@@ -1,6 +1,7 @@
 #pragma once
 // A real engine with one scene and its Box2D world, stepped one physics step (0.02 s) per frame,
 // plus builders for bodies and colliders and a recorder of contact notifications.
+#include "EngineFixture.h"
 #include "Recorder.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"

@@ -1,4 +1,4 @@
-#include "Recorder.h"
+#include "EngineFixture.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderModule.h"
 #include "platform/render/Screen.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A scene drawn into an offscreen frame by the real renderer module, and sprites of plain colours
 // to find again in its pixels.
-#include "Recorder.h"
+#include "EngineFixture.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Image.h"
 #include "platform/render/RenderModule.h"

@@ -81,8 +81,9 @@ TEST_F(WindowTest, FunctionKeysToggleOverlayAndFullscreenAndSaveScreenshots) {
     Frames(1);
     EXPECT_TRUE(render->overlay()->visible());
     // The key is the window's, not the game's.
-    ASSERT_NE(Input::KeyFromName("F3"), 0);
-    EXPECT_FALSE(Input::GetKeyDown("F3"));
+    const Input::KeyCode f3 = Input::KeyFromName("F3");
+    ASSERT_NE(f3, 0);
+    EXPECT_FALSE(input->KeyPressed(f3));
     Key(SDLK_F12);
     Frames(1);
     int shots = 0;
@@ -108,8 +109,8 @@ TEST_F(WindowTest, PointerEventsReachTheInputServiceInScreenPixels) {
     SDL_PushEvent(&move);
     Frames(1);
     const Vec2 scale = render->window()->pixelScale();
-    EXPECT_NEAR(Input::mousePosition().x, 100 * scale.x, 1);
-    EXPECT_NEAR(Input::mousePosition().y, render->height() - 20 * scale.y, 1);  // origin bottom-left
+    EXPECT_NEAR(input->mousePosition().x, 100 * scale.x, 1);
+    EXPECT_NEAR(input->mousePosition().y, render->height() - 20 * scale.y, 1);  // origin bottom-left
 }
 
 TEST_F(WindowTest, ResizingChangesTheScreenTheCamerasAndInputUse) {

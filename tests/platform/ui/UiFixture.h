@@ -2,6 +2,7 @@
 // Test helpers for UI: an engine with the input service and the UI event system, pointers fed in
 // the input script's own words (so they take the real path: input service -> event system), a few
 // element builders and a probe that journals the pointer notifications it receives.
+#include "EngineFixture.h"
 #include "Recorder.h"
 #include "app/InputScript.h"
 #include "platform/Input.h"
