@@ -121,7 +121,7 @@ public:
     int touchCount() const { return touchCount_; }
     Touch TouchAt(int index) const;  // 0 <= index < touchCount()
 
-    // 0 for an axis other than "Horizontal" (see AxisKnown).
+    // 0 (and an error, once per name) for an axis other than "Horizontal" (see AxisKnown).
     float AxisRaw(std::string_view axis) const;
     static bool AxisKnown(std::string_view axis);
     // Returns false (and changes nothing) for an unknown axis; the value is clamped to -1..1.
