@@ -37,3 +37,16 @@ sundown_configure() {
         return 1
     fi
 }
+
+# Where the browser build keeps the libraries it builds (outside the repository, so they outlive
+# clean clones).
+sundown_web_cache() {
+    echo "${SUNDOWN_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/sundown-web}"
+}
+
+# Debian's emcc runs its JavaScript tools with the node on PATH, which finds their modules (acorn)
+# only through NODE_PATH.
+sundown_web_env() {
+    export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+    export SUNDOWN_WEB_ROOT="${SUNDOWN_WEB_ROOT:-$(sundown_web_cache)/current}"
+}
