@@ -1,5 +1,6 @@
 #include "app/Harness.h"
 
+#include "app/HarnessDrivers.h"
 #include "app/HarnessOptions.h"
 #include "app/InputScript.h"
 #include "app/StateDump.h"
@@ -10,21 +11,17 @@
 #include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "platform/Random.h"
-#include "platform/Time.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/SceneManager.h"
 #include "platform/render/RenderModule.h"
 #include "platform/render/Screen.h"
-#include "platform/render/Window.h"
 #include "platform/ui/EventSystem.h"
 
 #include <fmt/format.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -147,8 +144,11 @@ int RunSundown(int argc, char** argv) {
         script = InputScript::Load(o.input, error);
         if (!script) return Fail(error);
     }
+    HarnessDrivers drivers = HarnessDrivers::Select(o, engine);
     // Until the boot scene moves on to the saved level by itself, the window starts at the first level.
-    if (!o.headless && o.scene.empty() && library.settings().SceneCount() > 1) o.scene = "1";
+    if (drivers.video == HarnessDrivers::Video::Window && o.scene.empty() &&
+        library.settings().SceneCount() > 1)
+        o.scene = "1";
     std::string start;
     if (!StartScene(o, library, start, error)) return Fail(error);
     // Checked before anything is written anywhere: a broken scene leaves the store untouched.
@@ -157,19 +157,10 @@ int RunSundown(int argc, char** argv) {
         ContentProblems problems;
         if (!library.CheckScene(start, tree, problems)) return Fail(problems.Summary());
     }
+    if (!drivers.StartVideo(engine, error)) return Fail(error);
 
-    RenderModule* render = nullptr;
+    RenderModule* render = engine.FindModule<RenderModule>();
     bool shotTaken = false, shotWritten = false;
-    if (!o.headless) {
-        render = &engine.Module<RenderModule>();
-        if (!render->OpenWindow(WindowSettings{}))
-            return Fail(
-                "cannot open the game window (see the log line above); use --headless without a display");
-    } else if (!o.screenshot.empty()) {
-        render = &engine.Module<RenderModule>();
-        if (!render->UseOffscreen(Screen::kDefaultWidth, Screen::kDefaultHeight))
-            return Fail("--screenshot: cannot make the offscreen frame to draw into");
-    }
     if (!o.screenshot.empty()) {
         render->onScreenshot = [&](const fs::path&, bool ok) {
             shotTaken = true;
@@ -190,46 +181,38 @@ int RunSundown(int argc, char** argv) {
     scenes.SetContent(&library);
     if (!scenes.LoadSceneNow(start)) return Fail(fmt::format("scene \"{}\" could not be loaded", start));
 
-    const std::optional<long long> limit = o.headless ? o.FrameLimit() : o.frames;
-    const float dt = static_cast<float>(o.dt);
-    // Without --screenshot-at the shot is of the last frame.
-    const double shotAt = o.screenshotAt.value_or(!o.headless && o.seconds ? *o.seconds : -1);
+    // Without --screenshot-at the shot is of the last frame (the one reaching --seconds on a clock
+    // that cannot count the frames ahead).
+    const double shotAt = o.screenshotAt.value_or(drivers.seconds.value_or(-1));
     bool shotRequested = false;
+    long long frame = 0;
     StopSignals signals;
-    // In a window frames take the real time they take (vsync paces them; the engine caps a long
-    // one); headless frames are all `dt` long.
-    auto last = std::chrono::steady_clock::now();
-    for (long long frame = 0; !limit || frame < *limit; ++frame) {
-        if (g_stop || engine.QuitRequested()) break;
-        if (!o.headless && o.seconds && Time::unscaledTime >= *o.seconds) break;
-        float delta = dt;
-        if (!o.headless) {
-            const auto now = std::chrono::steady_clock::now();
-            delta = std::chrono::duration<float>(now - last).count();
-            last = now;
-        }
-        // The frame about to run ends at `ends`; the shot is of the first one at or after S.
-        const double ends = o.headless ? (frame + 1) * o.dt : Time::unscaledTime + delta;
-        const bool lastFrame = limit && frame + 1 == *limit;
+    const auto runFrame = [&] {
+        if (g_stop || engine.QuitRequested() || (drivers.frames && frame >= *drivers.frames)) return false;
+        if (drivers.seconds && engine.clock().unscaledTime() >= *drivers.seconds) return false;
+        const float delta = drivers.time->Next();
+        // The frame about to run ends at FrameEnd(); the shot is of the first one at or after S.
+        const bool lastFrame = drivers.frames && frame + 1 == *drivers.frames;
         if (!o.screenshot.empty() && !shotRequested &&
-            ((shotAt >= 0 && ends >= shotAt - 1e-9) || (shotAt < 0 && lastFrame))) {
+            ((shotAt >= 0 && drivers.time->FrameEnd() >= shotAt - 1e-9) || (shotAt < 0 && lastFrame))) {
             render->RequestScreenshot(o.screenshot);
             shotRequested = true;
         }
         engine.Frame(delta);
-        // Without vsync (a software renderer) a window would spin as fast as it can draw.
-        if (!o.headless && render->window() && !render->window()->vsync())
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-
-    int status = 0;
-    if (!o.dump.empty()) {
-        if (!StateDump::Write(StateDump::Build(engine, &library, &Preferences::Shared()), o.dump, error))
-            status = Fail("--dump: " + error);
-    }
-    if (!o.screenshot.empty() && !shotTaken)
-        status = Fail(fmt::format("--screenshot: the run ended before {} s", o.screenshotAt.value_or(0)));
-    else if (!o.screenshot.empty() && !shotWritten)
-        status = Fail("--screenshot: " + o.screenshot.string() + " could not be written");
-    return status;
+        ++frame;
+        return true;
+    };
+    const auto finish = [&] {
+        int status = 0;
+        if (!o.dump.empty()) {
+            if (!StateDump::Write(StateDump::Build(engine, &library, &Preferences::Shared()), o.dump, error))
+                status = Fail("--dump: " + error);
+        }
+        if (!o.screenshot.empty() && !shotTaken)
+            status = Fail(fmt::format("--screenshot: the run ended before {} s", o.screenshotAt.value_or(0)));
+        else if (!o.screenshot.empty() && !shotWritten)
+            status = Fail("--screenshot: " + o.screenshot.string() + " could not be written");
+        return status;
+    };
+    return drivers.loop->Run(runFrame, finish);
 }

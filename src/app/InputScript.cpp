@@ -208,9 +208,9 @@ std::unique_ptr<InputScript> InputScript::Load(const std::filesystem::path& file
 }
 
 void InputScript::Pump(Input& input) {
-    // Real time since start rather than Time::unscaledTime: it is not capped per frame, so an
+    // Real time since start rather than Time::unscaledTime(): it is not capped per frame, so an
     // event lands at its time even with a frame delta above the engine's cap.
-    ApplyUntil(input, Time::realtimeSinceStartup);
+    ApplyUntil(input, Time::realtimeSinceStartup());
 }
 
 void InputScript::ApplyUntil(Input& input, double now) {

@@ -88,7 +88,7 @@ void DragInput::InputLoop() {
     UpdateLine();
     GesturesCheck();
     if (!isHolding) return;
-    currentHoldTime += Time::deltaTime;
+    currentHoldTime += Time::deltaTime();
     if (currentHoldTime > holdTime) {
         isHolding = false;
         ShowLine(true);
@@ -106,7 +106,7 @@ void DragInput::UpdateLine() {
 
 void DragInput::GesturesCheck() {
     if (!dragging) return;
-    dragTime += Time::deltaTime;
+    dragTime += Time::deltaTime();
     if (dragTime > maximumTime) return;  // too slow: no swipe until the next begin-drag
     if (dragDelta.Length() < minimumDistance) return;
     // Clockwise from screen-up: 0 up, 90 right, +-180 down, -90 left.

@@ -1,20 +1,18 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 Engine* g_engine = nullptr;
-constexpr double kStepSlack = 1e-6;  // absorbs float rounding so 60 frames of 1/60 s make 50 steps
+
+using Clock = std::chrono::steady_clock;
+float Millis(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<float, std::milli>(to - from).count();
+}
 }  // namespace
 
 Engine::Engine() : previous_(g_engine) {
     g_engine = this;
-    Time::deltaTime = Time::unscaledDeltaTime = Time::time = Time::unscaledTime = 0;
-    Time::realtimeSinceStartup = 0;
-    Time::timeScale = 1;
-    Time::fixedDeltaTime = 0.02f;
-    Time::frameCount = 0;
     persistent_ = &CreateScene("DontDestroyOnLoad", -1);
     active_ = persistent_;
 }
@@ -198,45 +196,40 @@ void Engine::ProcessDestroys() {
 }
 
 void Engine::Frame(float realDelta) {
-    if (!(realDelta >= 0) || !std::isfinite(realDelta)) realDelta = 0;
-    if (!(Time::timeScale >= 0) || !std::isfinite(Time::timeScale)) Time::timeScale = 0;
-    const float dt = std::min(realDelta, Time::kMaxFrameDelta);
-    const float scale = Time::timeScale;
-
-    Time::unscaledDeltaTime = dt;
-    Time::deltaTime = dt * scale;
-    time_ += static_cast<double>(dt) * scale;
-    unscaledTime_ += dt;
-    realtime_ += realDelta;
-    Time::time = static_cast<float>(time_);
-    Time::unscaledTime = static_cast<float>(unscaledTime_);
-    Time::realtimeSinceStartup = static_cast<float>(realtime_);
-    scheduler_.SetClock(time_, realtime_, Time::frameCount);
+    const Clock::time_point start = Clock::now();
+    if (frameStart_ != Clock::time_point{}) timings_.frameMs = Millis(frameStart_, start);
+    frameStart_ = start;
+    timings_.steps = 0;
+    timings_.stepMs = 0;
+    clock_.BeginFrame(realDelta);
+    scheduler_.SetClock(clock_.timeExact(), clock_.realtimeExact(), clock_.frameCount());
 
     // Index loops: a hook may add a module (the first physics world of a scene load does).
     for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].PollInput();
     RunPendingStarts();
 
-    accumulator_ += static_cast<double>(dt) * scale;
-    const double step = Time::fixedDeltaTime;
-    while (step > 0 && accumulator_ + kStepSlack >= step) {
-        accumulator_ -= step;
-        Time::deltaTime = Time::fixedDeltaTime;
+    const Clock::time_point stepsStart = Clock::now();
+    while (clock_.NextFixedStep()) {
         RunPendingStarts();
         RunList(kFixed);
-        for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].FixedStep(Time::fixedDeltaTime);
+        for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].FixedStep(clock_.fixedDeltaTime());
+        ++timings_.steps;
     }
-    if (accumulator_ < 0) accumulator_ = 0;
-    Time::deltaTime = dt * scale;
+    clock_.EndSteps();
+    if (timings_.steps > 0) timings_.stepMs = Millis(stepsStart, Clock::now());
 
     RunPendingStarts();
     RunList(kUpdate);
     scheduler_.Tick();
     RunList(kLate);
     for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].AfterLateUpdate();
+    const Clock::time_point renderStart = Clock::now();
+    timings_.updateMs = Millis(start, renderStart);
     for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].Render();
+    // Read by the overlay while it draws, so it shows the previous frame's.
+    timings_.renderMs = Millis(renderStart, Clock::now());
     ProcessDestroys();
     for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].FrameEnd();
     CompactLists();
-    ++Time::frameCount;
+    clock_.EndFrame();
 }

@@ -5,11 +5,13 @@
 // Frame(dt): input -> pending Starts -> fixed steps (FixedUpdate, module steps: physics and contact
 // notifications) -> Update -> timed sequences resume -> LateUpdate -> module late work (camera rig)
 // -> render -> deferred destroys -> module frame end (scene loads).
+#include "platform/FrameClock.h"
+#include "platform/FrameTimings.h"
 #include "platform/Scene.h"
 #include "platform/Scheduler.h"
-#include "platform/Time.h"
 #include "platform/TypeMap.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -35,8 +37,13 @@ public:
 
     static Engine* Current();
 
-    // One frame of `realDelta` seconds (capped at Time::kMaxFrameDelta).
+    // One frame of `realDelta` seconds (capped at FrameClock::kMaxFrameDelta).
     void Frame(float realDelta);
+
+    // This engine's clock; game code reads it through Time's accessors.
+    FrameClock& clock() { return clock_; }
+    const FrameClock& clock() const { return clock_; }
+    const FrameTimings& timings() const { return timings_; }
 
     Scene& CreateScene(std::string name, int buildIndex);
     void UnloadScene(Scene& scene);  // immediately; not from inside a frame's callbacks
@@ -104,7 +111,9 @@ private:
     std::vector<Component*> pendingDestroyComponents_;
     std::vector<SceneObject*> batch_;
     int batchDepth_ = 0;
-    double time_ = 0, unscaledTime_ = 0, realtime_ = 0, accumulator_ = 0;
+    FrameClock clock_;
+    FrameTimings timings_;
+    std::chrono::steady_clock::time_point frameStart_{};
     bool quit_ = false;
     Engine* previous_ = nullptr;
 };

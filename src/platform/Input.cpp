@@ -1,6 +1,7 @@
 #include "platform/Input.h"
 
 #include "platform/Log.h"
+#include "platform/Time.h"
 
 #include <SDL.h>
 
@@ -103,19 +104,19 @@ bool Input::CheckTouch(int index) const {
 
 // --- state ---
 
-bool Input::Down(const Edge& e) { return e.downFrame == Time::frameCount; }
-bool Input::Up(const Edge& e) { return e.upFrame == Time::frameCount; }
+bool Input::Down(const Edge& e) { return e.downFrame == Time::frameCount(); }
+bool Input::Up(const Edge& e) { return e.upFrame == Time::frameCount(); }
 
 void Input::Press(Edge& e) {
     if (e.held) return;
     e.held = true;
-    e.downFrame = Time::frameCount;
+    e.downFrame = Time::frameCount();
 }
 
 void Input::Release(Edge& e) {
     if (!e.held) return;
     e.held = false;
-    e.upFrame = Time::frameCount;
+    e.upFrame = Time::frameCount();
 }
 
 bool Input::KeyHeld(KeyCode key) const {
@@ -184,7 +185,7 @@ void Input::PollInput() {
 }
 
 void Input::Age(TouchSlot& s) {
-    const std::int64_t now = Time::frameCount;
+    const std::int64_t now = Time::frameCount();
     if (s.frame >= now) return;
     s.frame = now;
     s.frameStart = s.touch.position;
@@ -200,7 +201,7 @@ void Input::DropEndedTouches() {
     int kept = 0;
     for (int i = 0; i < touchCount_; ++i) {
         const TouchSlot& s = touches_[i];
-        if (s.frame < Time::frameCount && Ended(s.touch.phase)) continue;  // its Ended frame is over
+        if (s.frame < Time::frameCount() && Ended(s.touch.phase)) continue;  // its Ended frame is over
         touches_[kept++] = s;
     }
     touchCount_ = kept;
@@ -230,7 +231,7 @@ void Input::TouchDown(std::int64_t fingerId, Vec2 at) {
     s = TouchSlot{};
     s.touch = Touch{fingerId, at, {}, TouchPhase::Began};
     s.frameStart = at;
-    s.frame = Time::frameCount;
+    s.frame = Time::frameCount();
 }
 
 void Input::TouchMove(std::int64_t fingerId, Vec2 at) {

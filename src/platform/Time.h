@@ -1,18 +1,23 @@
 #pragma once
-// Frame clock. The engine writes these once per frame (and per fixed step); game code reads them.
-// `deltaTime` and `time` are scaled by `timeScale`; the unscaled values are not. Inside FixedUpdate
-// `deltaTime` is `fixedDeltaTime`.
+// The frame clock as game code reads it: the current engine's FrameClock (see there for what each
+// value means). Without an engine every accessor reads neutral: no time passed, scale 1, frame 0, the
+// default fixed step.
+#include "platform/FrameClock.h"
+
 #include <cstdint>
 
 struct Time {
-    static inline float deltaTime = 0;
-    static inline float unscaledDeltaTime = 0;
-    static inline float fixedDeltaTime = 0.02f;
-    static inline float time = 0;                 // scaled seconds since start
-    static inline float unscaledTime = 0;         // unscaled seconds since start
-    static inline float realtimeSinceStartup = 0; // unscaled; deterministic in headless runs
-    static inline float timeScale = 1;
-    static inline std::int64_t frameCount = 0;    // frames completed before this one
+    static float deltaTime();
+    static float unscaledDeltaTime();
+    static float fixedDeltaTime();
+    static float time();                  // scaled seconds since start
+    static float unscaledTime();          // unscaled seconds since start
+    static float realtimeSinceStartup();  // unscaled, uncapped; deterministic in headless runs
+    static float timeScale();
+    static std::int64_t frameCount();  // frames completed before this one
 
-    static constexpr float kMaxFrameDelta = 1.0f / 3.0f;
+    // On the current engine's clock; does nothing without an engine.
+    static void SetTimeScale(float scale);
+
+    static constexpr float kMaxFrameDelta = FrameClock::kMaxFrameDelta;
 };

@@ -9,6 +9,11 @@
 template <typename Base>
 class TypeMap {
 public:
+    TypeMap() = default;
+    TypeMap(const TypeMap&) = delete;
+    TypeMap& operator=(const TypeMap&) = delete;
+    ~TypeMap() { clear(); }
+
     // The T of this map, made from `args` on first request.
     template <typename T, typename... Args>
     T& GetOrCreate(Args&&... args) {
@@ -27,7 +32,15 @@ public:
     // By index, so that an entry made while the entries are being visited is safe.
     std::size_t size() const { return entries_.size(); }
     Base& operator[](std::size_t i) const { return *entries_[i].second; }
-    void clear() { entries_.clear(); }
+    // Newest first, each taken out before it is destroyed: a destructor that looks up another entry
+    // finds it alive or not at all.
+    void clear() {
+        while (!entries_.empty()) {
+            std::unique_ptr<Base> last = std::move(entries_.back().second);
+            entries_.pop_back();
+            last.reset();
+        }
+    }
 
 private:
     std::vector<std::pair<const std::type_info*, std::unique_ptr<Base>>> entries_;

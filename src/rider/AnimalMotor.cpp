@@ -56,7 +56,7 @@ void AnimalMotor::InputLoop(Vec2 inputMove, bool inputMoveModifier) {
 }
 
 void AnimalMotor::CayoteTime() {
-    if (jumpTimer < motorData->JumpCooldown) jumpTimer += Time::deltaTime;
+    if (jumpTimer < motorData->JumpCooldown) jumpTimer += Time::deltaTime();
 }
 
 void AnimalMotor::PhysicsLoop() {

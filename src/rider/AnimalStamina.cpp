@@ -16,11 +16,11 @@ void AnimalStamina::StaminaLoop(bool isRunning) {
     // Depletion applies on every frame while running uses stamina, so a rider standing still only
     // gains the difference of the two rates.
     if (!isRunning || !staminaData->runUsesStamina) {
-        _currentStamina += staminaData->FillRate * Time::deltaTime;
+        _currentStamina += staminaData->FillRate * Time::deltaTime();
         if (_currentStamina > 1) _currentStamina = 1;
     }
     if (staminaData->runUsesStamina) {
-        _currentStamina -= staminaData->DepletionRate * Time::deltaTime;
+        _currentStamina -= staminaData->DepletionRate * Time::deltaTime();
         if (_currentStamina < 0) _currentStamina = 0;
     }
 }

@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 #include "Recorder.h"
 #include "app/InputScript.h"
+#include "platform/Time.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -34,7 +35,7 @@ protected:
                                                                         space = Input::KeyFromName("Space")] {
             const Input& in = Input::Current();
             Seen s{};
-            s.time = Time::realtimeSinceStartup;
+            s.time = Time::realtimeSinceStartup();
             s.spaceDown = in.KeyPressed(space);
             s.spaceHeld = in.KeyHeld(space);
             s.spaceUp = in.KeyReleased(space);

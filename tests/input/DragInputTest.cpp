@@ -22,7 +22,7 @@ struct GestureCase {
 void Play(DragPanelScene& s, const std::vector<std::string>& steps) {
     for (const std::string& step : steps) {
         if (step.rfind("wait ", 0) == 0) s.Wait(std::stoi(step.substr(5)));
-        else if (step.rfind("scale ", 0) == 0) Time::timeScale = std::stof(step.substr(6));
+        else if (step.rfind("scale ", 0) == 0) Time::SetTimeScale(std::stof(step.substr(6)));
         else s.SendFrame(step);
     }
 }

@@ -2,6 +2,7 @@
 #include "Recorder.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Time.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -160,13 +161,13 @@ TEST_F(InputTest, EventsFromASourceCountForTheFrameThatPumpsThem) {
         std::int64_t atFrame;
         explicit PressOnce(std::int64_t f) : atFrame(f) {}
         void Pump(Input& in) override {
-            if (Time::frameCount == atFrame) in.HandleSdlEvent(KeyEvent(SDLK_SPACE, true));
+            if (Time::frameCount() == atFrame) in.HandleSdlEvent(KeyEvent(SDLK_SPACE, true));
         }
     };
     input.AddSource(std::make_unique<PressOnce>(3));
     std::vector<std::int64_t> downFrames;
     probe->call = [&, space = Input::KeyFromName("Space")] {
-        if (Input::Current().KeyPressed(space)) downFrames.push_back(Time::frameCount);
+        if (Input::Current().KeyPressed(space)) downFrames.push_back(Time::frameCount());
     };
     Frames(10);
     EXPECT_EQ(downFrames, std::vector<std::int64_t>{3});

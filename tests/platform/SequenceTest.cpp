@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 #include "platform/Log.h"
+#include "platform/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ class Runner : public Component {
     }
     Sequence Frames(int n) {
         for (int i = 0; i < n; ++i) {
-            steps.push_back("frame" + std::to_string(Time::frameCount));
+            steps.push_back("frame" + std::to_string(Time::frameCount()));
             co_await NextFrame();
         }
         steps.push_back("done");
@@ -196,11 +197,11 @@ TEST_F(Sequences, ScaledWaitsHoldAtTimeScaleZeroRealtimeWaitsDoNot) {
     runner->StartSequence(runner->Timed(0.1f));
     Runner* other = scene.CreateObject("Other")->AddComponent<Runner>();
     other->StartSequence(other->Realtime(0.1f));
-    Time::timeScale = 0;
+    Time::SetTimeScale(0);
     Frames(30);
     EXPECT_EQ(runner->steps.size(), 1u);
     EXPECT_EQ(other->steps.size(), 2u);
-    Time::timeScale = 1;
+    Time::SetTimeScale(1);
     Frames(10);
     EXPECT_EQ(runner->steps.size(), 2u);
 }

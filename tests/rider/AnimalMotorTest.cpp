@@ -161,7 +161,7 @@ TEST(AnimalMotor, FirstJumpWaitsOneCooldownFromTheStart) {
     w.FlatGround();
     w.BuildRider();
     float jumpedAt = -1;
-    Subscription s = w.motor->OnJump.Subscribe([&] { jumpedAt = Time::time; });
+    Subscription s = w.motor->OnJump.Subscribe([&] { jumpedAt = Time::time(); });
     w.Steps(1);            // the controller initialises the rider before its first frame
     w.controller->Jump();  // pending until the cool-down has run
     ASSERT_TRUE(w.StepUntil([&] { return jumpedAt >= 0; }, 100));
@@ -176,7 +176,7 @@ TEST(AnimalMotor, JumpsAgainOnlyAfterTheCooldown) {
     w.FlatGround();
     w.BuildRider();
     std::vector<float> jumps;
-    Subscription s = w.motor->OnJump.Subscribe([&] { jumps.push_back(Time::time); });
+    Subscription s = w.motor->OnJump.Subscribe([&] { jumps.push_back(Time::time()); });
     w.driver->onUpdate = [&] { w.motor->InputJump = true; };  // jump held down
     w.Seconds(4);
     ASSERT_GE(jumps.size(), 3u);
@@ -282,11 +282,11 @@ TEST(AnimalMotor, DashKeepsTheBodyColliderOffForTheCooldown) {
     w.Settle();
     w.motor->DashInput();
     w.Steps(1);
-    const float started = Time::time;
+    const float started = Time::time();
     ASSERT_FALSE(w.body->enabled());
     ASSERT_TRUE(w.StepUntil([&] { return w.body->enabled(); }, 200));
-    EXPECT_GE(Time::time - started, w.data.motorData.DashCooldown - 1e-4f);
-    EXPECT_LE(Time::time - started, w.data.motorData.DashCooldown + 2 * RiderWorld::kStep);
+    EXPECT_GE(Time::time() - started, w.data.motorData.DashCooldown - 1e-4f);
+    EXPECT_LE(Time::time() - started, w.data.motorData.DashCooldown + 2 * RiderWorld::kStep);
     EXPECT_TRUE(w.feet->enabled());  // the feet carried the rider over the ground meanwhile
     EXPECT_GT(w.FeetY(), -0.1f);
 }

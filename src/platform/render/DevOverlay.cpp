@@ -2,12 +2,12 @@
 
 #include "platform/Engine.h"
 #include "platform/SceneObject.h"
-#include "platform/Time.h"
 #include "platform/physics/PhysicsDebugDraw.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FieldPanel.h"
 #include "platform/render/ImGuiRenderer.h"
+#include "platform/render/RenderModule.h"
 
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
@@ -71,8 +71,8 @@ bool DevOverlay::HandleEvent(const SDL_Event& e) {
     }
 }
 
-void DevOverlay::Draw(const FrameTimings& t, int width, int height) {
-    history_[static_cast<std::size_t>(historyAt_)] = t.frameMs;
+void DevOverlay::Draw(int width, int height) {
+    history_[static_cast<std::size_t>(historyAt_)] = engine_->timings().frameMs;
     historyAt_ = (historyAt_ + 1) % static_cast<int>(history_.size());
     if (!visible_) return;
     UseContext use(context_);
@@ -90,22 +90,26 @@ void DevOverlay::Draw(const FrameTimings& t, int width, int height) {
     }
     ImGui::NewFrame();
     if (physics_) DrawPhysics(width, height);
-    TimingsWindow(t);
+    TimingsWindow();
     SceneWindow();
     ImGui::Render();
     renderer_->Render(ImGui::GetDrawData());
 }
 
-void DevOverlay::TimingsWindow(const FrameTimings& t) {
+void DevOverlay::TimingsWindow() {
+    const FrameTimings& t = engine_->timings();
+    RenderModule::Stats drawn;
+    if (const RenderModule* render = engine_->FindModule<RenderModule>()) drawn = render->lastStats();
     ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(330, 0), ImGuiCond_FirstUseEver);
     ImGui::Begin("Frame");
     ImGui::Text("%.1f fps  frame %.2f ms", t.frameMs > 0 ? 1000.0f / t.frameMs : 0.0f, t.frameMs);
     ImGui::Text("update %.2f ms  steps %d (%.2f ms)", t.updateMs, t.steps, t.stepMs);
-    ImGui::Text("render %.2f ms  %d draw calls", t.renderMs, t.drawCalls);
-    ImGui::Text("%d renderers  %d UI elements", t.renderers, t.uiElements);
-    ImGui::Text("time %.2f s  scale %.2f  frame %lld", Time::time, Time::timeScale,
-                static_cast<long long>(Time::frameCount));
+    ImGui::Text("render %.2f ms  %d draw calls", t.renderMs, drawn.drawCalls);
+    ImGui::Text("%d renderers  %d UI elements", drawn.renderers, drawn.uiElements);
+    const FrameClock& clock = engine_->clock();
+    ImGui::Text("time %.2f s  scale %.2f  frame %lld", clock.time(), clock.timeScale(),
+                static_cast<long long>(clock.frameCount()));
     float peak = 1;
     for (float v : history_) peak = std::max(peak, v);
     ImGui::PlotLines("##frames", history_.data(), static_cast<int>(history_.size()), historyAt_, "frame ms",

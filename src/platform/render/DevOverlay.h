@@ -15,15 +15,6 @@ class SceneObject;
 struct ImGuiContext;
 struct PhysicsDebugDraw;
 
-struct FrameTimings {
-    float frameMs = 0;   // real time between the starts of the last two frames
-    float updateMs = 0;  // from input to rendering: steps, updates, sequences, late updates
-    float stepMs = 0;    // the fixed steps of the frame (FixedUpdate and physics)
-    int steps = 0;
-    float renderMs = 0;  // drawing the previous frame
-    int drawCalls = 0, renderers = 0, uiElements = 0;
-};
-
 class DevOverlay {
 public:
     // `window` may be null (an offscreen target): then the overlay only draws, taking no input.
@@ -39,10 +30,11 @@ public:
 
     // True when the overlay takes the event, so the game should not see it.
     bool HandleEvent(const SDL_Event& event);
-    void Draw(const FrameTimings& timings, int width, int height);
+    // Frame times from the engine, draw counts from the renderer's last frame.
+    void Draw(int width, int height);
 
 private:
-    void TimingsWindow(const FrameTimings& t);
+    void TimingsWindow();
     void SceneWindow();
     void ObjectNode(SceneObject& o);
     void Panel(SceneObject& o);

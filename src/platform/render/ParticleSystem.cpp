@@ -103,7 +103,7 @@ void ParticleSystem::Spawn(Vec2 at, const DrawTransform& toWorld) {
 }
 
 void ParticleSystem::LateUpdate() {
-    const float dt = Time::deltaTime;
+    const float dt = Time::deltaTime();
     const Vec2 at = transform().position().xy();
     // Age and move the living, dropping the dead by swapping in the last.
     const Vec2 gravity{0, -9.81f * gravityModifier};

@@ -13,15 +13,12 @@
 #include "platform/render/TextureCache.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/render/Window.h"
+#include "platform/render/WindowModule.h"
 
 #include <algorithm>
 #include <ctime>
 
 namespace {
-
-double Millis(Uint64 from, Uint64 to) {
-    return static_cast<double>(to - from) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
-}
 
 // Screenshots from F12: <data dir>/screenshots/sundown-<date>-<time>[-n].png
 std::filesystem::path ScreenshotFile() {
@@ -42,16 +39,6 @@ std::filesystem::path ScreenshotFile() {
 
 }  // namespace
 
-// Hands the window's events to the input service inside its own input phase.
-class RenderModule::WindowEvents : public Input::Source {
-public:
-    explicit WindowEvents(RenderModule& module) : module_(module) {}
-    void Pump(Input& input) override { module_.PumpEvents(&input); }
-
-private:
-    RenderModule& module_;
-};
-
 RenderModule::RenderModule(Engine& engine) : engine_(&engine) {}
 
 RenderModule::~RenderModule() {
@@ -59,7 +46,8 @@ RenderModule::~RenderModule() {
     overlay_.reset();
     ui_.reset();
     textures_.reset();
-    target_.reset();
+    windowEvents_.clear();
+    ownedTarget_.reset();
 }
 
 bool RenderModule::UseOffscreen(int width, int height) {
@@ -81,27 +69,32 @@ DevOverlay* RenderModule::overlay() {
     return overlay_.get();
 }
 
-bool RenderModule::OpenWindow(const WindowSettings& settings) {
-    std::string error;
-    auto w = Window::Open(settings, error);
+bool RenderModule::UseWindow(WindowModule& windows) {
+    Window* w = windows.window();
     if (!w) {
-        Log::Errorf("RenderModule: {}.", error);
+        Log::Error("RenderModule: no window is open to draw into.");
         return false;
     }
-    Window* raw = w.get();
-    SetTarget(std::move(w));
-    window_ = raw;
+    ReplaceTarget(w, nullptr);
+    window_ = w;
     drawEveryFrame_ = true;
-    if (Input* input = engine_->FindModule<Input>(); input && !inputHasEvents_) {
-        input->AddSource(std::make_unique<WindowEvents>(*this));
-        inputHasEvents_ = true;
-    }
-    Log::Infof("Window open: {}x{} pixels, {} renderer{}.", window_->width(), window_->height(),
-               window_->software() ? "software" : "accelerated", window_->vsync() ? ", vsync" : "");
+    windowEvents_.push_back(windows.OnEvent.Subscribe([this](const SDL_Event& e, bool& consumed) {
+        if (!consumed) consumed = DeveloperEvent(e);
+    }));
+    windowEvents_.push_back(windows.OnResized.Subscribe([this](int, int) { SyncScreenSize(); }));
+    // Our textures belong to the window's renderer: they go before it does.
+    windowEvents_.push_back(windows.OnClosed.Subscribe([this, w] {
+        if (target_ == w) ReplaceTarget(nullptr, nullptr);
+    }));
     return true;
 }
 
 void RenderModule::SetTarget(std::unique_ptr<RenderTarget> target) {
+    RenderTarget* raw = target.get();
+    ReplaceTarget(raw, std::move(target));
+}
+
+void RenderModule::ReplaceTarget(RenderTarget* target, std::unique_ptr<RenderTarget> owned) {
     // Textures belong to the old renderer: drop them first.
     if (gradient_) SDL_DestroyTexture(gradient_);
     gradient_ = nullptr;
@@ -109,8 +102,10 @@ void RenderModule::SetTarget(std::unique_ptr<RenderTarget> target) {
     overlay_.reset();
     ui_.reset();
     textures_.reset();
+    windowEvents_.clear();
     window_ = nullptr;
-    target_ = std::move(target);
+    ownedTarget_ = std::move(owned);
+    target_ = target;
     if (target_) {
         textures_ = std::make_unique<TextureCache>(target_->renderer());
         ui_ = std::make_unique<UiRenderer>(target_->renderer(), *textures_);
@@ -128,75 +123,19 @@ void RenderModule::SyncScreenSize() {
     if (Input* input = engine_->FindModule<Input>()) input->SetScreenSize(w, h);
 }
 
-void RenderModule::PollInput() {
-    const Uint64 now = SDL_GetPerformanceCounter();
-    if (frameStart_) timings_.frameMs = static_cast<float>(Millis(frameStart_, now));
-    frameStart_ = now;
-    timings_.steps = 0;
-    timings_.stepMs = 0;
-    stepsStart_ = lastStep_ = 0;
-    // Without the input service (tools, tests) the window's events are still handled here.
-    if (window_ && !inputHasEvents_) PumpEvents(nullptr);
-    SyncScreenSize();
-}
+void RenderModule::PollInput() { SyncScreenSize(); }
 
-void RenderModule::FixedStep(float) {
-    const Uint64 now = SDL_GetPerformanceCounter();
-    if (!stepsStart_) stepsStart_ = frameStart_;
-    ++timings_.steps;
-    lastStep_ = now;
-    timings_.stepMs = static_cast<float>(Millis(stepsStart_, lastStep_));
-}
-
-void RenderModule::PumpEvents(Input* input) {
-    if (!window_) return;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        if (!HandleWindowEvent(e) || !input) continue;
-        // Mouse positions and window sizes in drawable pixels, as the cameras and the UI measure them.
-        const Vec2 k = window_->pixelScale();
-        if (e.type == SDL_MOUSEMOTION) {
-            e.motion.x = static_cast<Sint32>(std::lround(e.motion.x * k.x));
-            e.motion.y = static_cast<Sint32>(std::lround(e.motion.y * k.y));
-            e.motion.xrel = static_cast<Sint32>(std::lround(e.motion.xrel * k.x));
-            e.motion.yrel = static_cast<Sint32>(std::lround(e.motion.yrel * k.y));
-        } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
-            e.button.x = static_cast<Sint32>(std::lround(e.button.x * k.x));
-            e.button.y = static_cast<Sint32>(std::lround(e.button.y * k.y));
-        } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                                 e.window.event == SDL_WINDOWEVENT_RESIZED)) {
-            // Sizes in drawable pixels too (SDL reports window points).
-            e.window.data1 = window_->width();
-            e.window.data2 = window_->height();
-        }
-        input->HandleSdlEvent(e);
-    }
-}
-
-bool RenderModule::HandleWindowEvent(const SDL_Event& e) {
-    if (e.type == SDL_QUIT) {
-        engine_->RequestQuit();
-        return false;
-    }
-    if (e.type == SDL_WINDOWEVENT &&
-        (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
-        SyncScreenSize();
-        return true;
-    }
+bool RenderModule::DeveloperEvent(const SDL_Event& e) {
     if (e.type == SDL_KEYDOWN && !e.key.repeat) {
         switch (e.key.keysym.sym) {
             case SDLK_F3:
                 if (DevOverlay* o = overlay()) o->SetVisible(!o->visible());
-                return false;
-            case SDLK_F11:
-                if (window_) window_->ToggleFullscreen();
-                return false;
-            case SDLK_F12: RequestScreenshot(ScreenshotFile()); return false;
+                return true;
+            case SDLK_F12: RequestScreenshot(ScreenshotFile()); return true;
             default: break;
         }
     }
-    if (overlay_ && overlay_->HandleEvent(e)) return false;
-    return true;
+    return overlay_ && overlay_->HandleEvent(e);
 }
 
 int RenderModule::width() const { return target_ ? target_->width() : Screen::kDefaultWidth; }
@@ -216,16 +155,10 @@ void RenderModule::Render() {
         return;
     }
     if (!drawEveryFrame_ && !screenshotPending()) return;
-    const Uint64 start = SDL_GetPerformanceCounter();
-    timings_.updateMs = frameStart_ ? static_cast<float>(Millis(frameStart_, start)) : 0.0f;
     DrawFrame();
-    if (overlay_) overlay_->Draw(timings_, target_->width(), target_->height());
+    if (overlay_) overlay_->Draw(target_->width(), target_->height());
     if (screenshotPending()) TakeScreenshot();
     target_->Present();
-    timings_.renderMs = static_cast<float>(Millis(start, SDL_GetPerformanceCounter()));
-    timings_.drawCalls = stats_.drawCalls;
-    timings_.renderers = stats_.renderers;
-    timings_.uiElements = stats_.uiElements;
 }
 
 bool RenderModule::DrawFrame() {

@@ -3,16 +3,16 @@
 // clears), and for each the world renderers on its culling layers in sorting order; then the UI
 // canvases, then the overlays (developer tools); then the frame is shown, or kept for a screenshot.
 //
-// Targets: a window (drawn every frame, vsync paces the loop) or an offscreen frame in memory drawn by
-// the software renderer (headless: drawn only when a screenshot is asked for, unless told to draw
+// Targets: a window's (drawn every frame, vsync paces the loop) or an offscreen frame in memory drawn
+// by the software renderer (headless: drawn only when a screenshot is asked for, unless told to draw
 // every frame). Without a target nothing is drawn and Screen reports the 1280x720 virtual screen.
+// The input service is told the screen size whenever it changes.
 //
-// With a window the module pumps SDL's events: closing the window asks the engine to quit, F11
-// toggles fullscreen, F12 saves a screenshot in the data directory, F3 shows the developer overlay;
-// everything else goes on to the input service (through its event source, so it arrives in the
-// input phase of the frame), with mouse positions in drawable pixels. The input service is told the
-// screen size whenever it changes.
+// Drawing into a window (UseWindow), the module owns two of the developer keys, as it owns what they
+// toggle: F3 shows the developer overlay (which then takes the pointer while it is over it), F12
+// saves a screenshot in the data directory. The window module owns the window and its events.
 #include "platform/Engine.h"
+#include "platform/Event.h"
 #include "platform/render/DevOverlay.h"
 #include "platform/render/GeometryBatch.h"
 #include "platform/render/Image.h"
@@ -25,10 +25,9 @@
 #include <vector>
 
 class Camera;
-class Input;
 class Renderer;
 class Window;
-struct WindowSettings;
+class WindowModule;
 class TextureCache;
 class UiRenderer;
 
@@ -40,11 +39,10 @@ public:
     // --- targets ---
     // A software-rendered frame of the given size. False (logged) when it cannot be made.
     bool UseOffscreen(int width, int height);
-    // The game's window. False (logged) when there is no display or SDL fails.
-    bool OpenWindow(const WindowSettings& settings);
+    // Draws into the module's open window until it closes (false when none is open).
+    bool UseWindow(WindowModule& window);
     void SetTarget(std::unique_ptr<RenderTarget> target);
-    RenderTarget* target() const { return target_.get(); }
-    Window* window() const { return window_; }
+    RenderTarget* target() const { return target_; }
     int width() const;
     int height() const;
 
@@ -68,30 +66,22 @@ public:
     using Layer = std::function<void(SDL_Renderer*, int width, int height)>;
     void AddOverlay(Layer layer) { overlays_.push_back(std::move(layer)); }
 
-    struct Stats {
+    struct Stats {  // of the frame drawn last
         int cameras = 0;
         int renderers = 0;  // drawn (after culling), summed over cameras
         int drawCalls = 0;
         int uiElements = 0;
     };
     const Stats& lastStats() const { return stats_; }
-    const FrameTimings& timings() const { return timings_; }
     // The developer overlay (made on first use; null without a target).
     DevOverlay* overlay();
     TextureCache* textures() const { return textures_.get(); }
     UiRenderer* ui() const { return ui_.get(); }
 
     void PollInput() override;
-    void FixedStep(float dt) override;
     void Render() override;
 
-    // Handles one SDL event of the window; false when the game should not see it.
-    bool HandleWindowEvent(const SDL_Event& event);
-    // Drains SDL's queue: window events here, the rest to `input` (when given).
-    void PumpEvents(Input* input);
-
 private:
-    class WindowEvents;
     struct Item {
         Renderer* renderer;
         int layer, order;
@@ -102,15 +92,17 @@ private:
     void ClearBackground(const Camera& camera, int width, int height);
     void TakeScreenshot();
     void SyncScreenSize();
+    void ReplaceTarget(RenderTarget* target, std::unique_ptr<RenderTarget> owned);
+    // The window's events before the game sees them: true when they are ours (F3, F12, the overlay's).
+    bool DeveloperEvent(const SDL_Event& event);
 
     Engine* engine_;
-    std::unique_ptr<RenderTarget> target_;
-    Window* window_ = nullptr;  // target_ when it is a window
+    RenderTarget* target_ = nullptr;
+    std::unique_ptr<RenderTarget> ownedTarget_;  // an offscreen frame; a window is its module's
+    Window* window_ = nullptr;                   // target_ when it is a window
+    std::vector<Subscription> windowEvents_;
     std::unique_ptr<DevOverlay> overlay_;
-    bool inputHasEvents_ = false;  // the input service pumps our events as one of its sources
     int syncedWidth_ = 0, syncedHeight_ = 0;
-    FrameTimings timings_;
-    Uint64 frameStart_ = 0, stepsStart_ = 0, lastStep_ = 0;
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<UiRenderer> ui_;
     GeometryBatch batch_;

@@ -1,5 +1,6 @@
 #include "PhysicsFixture.h"
 #include "platform/Engine.h"
+#include "platform/Time.h"
 
 namespace {
 
@@ -44,10 +45,10 @@ TEST_F(PhysicsWorld2DTest, ObjectsKeptAcrossLoadsCarryOnInTheSurvivingScenesWorl
 
 TEST_F(PhysicsWorld2DTest, NoStepRunsWhileTimeStandsStill) {
     SceneObject* crate = Crate("Crate", {0, 10});
-    Time::timeScale = 0;
+    Time::SetTimeScale(0);
     Frames(10, kStep);
     EXPECT_FLOAT_EQ(crate->transform().position().y, 10);
-    Time::timeScale = 1;
+    Time::SetTimeScale(1);
     Frames(1, kStep);
     EXPECT_LT(crate->transform().position().y, 10);
 }

@@ -1,4 +1,5 @@
 #include "RenderFixture.h"
+#include "platform/Time.h"
 #include "platform/render/ParticleSystem.h"
 
 namespace {
@@ -103,10 +104,10 @@ TEST_F(ParticleSystemTest, PoolCapsTheCountAndTimeScaleZeroFreezes) {
     small->startLifetime = {0.5f, 0.5f};
     engine.EndActivationBatch();
     EXPECT_EQ(small->particleCount(), 5);
-    Time::timeScale = 0;
+    Time::SetTimeScale(0);
     Frames(120);
     EXPECT_EQ(small->particleCount(), 5);
-    Time::timeScale = 1;
+    Time::SetTimeScale(1);
     Frames(40);
     EXPECT_EQ(small->particleCount(), 0);
 }

@@ -7,10 +7,13 @@
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Window.h"
+#include "platform/render/WindowModule.h"
 
 #include <SDL2/SDL.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -19,14 +22,17 @@ namespace fs = std::filesystem;
 class WindowTest : public ::testing::Test, public EngineFixture {
 protected:
     Input* input = nullptr;
+    WindowModule* windows = nullptr;
     RenderModule* render = nullptr;
     Camera* camera = nullptr;
     void SetUp() override {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         input = &engine.Module<Input>();
+        windows = &engine.Module<WindowModule>();
         render = &engine.Module<RenderModule>();
-        ASSERT_TRUE(render->OpenWindow(WindowSettings{}));
+        ASSERT_TRUE(windows->Open(WindowSettings{}));
+        ASSERT_TRUE(render->UseWindow(*windows));
         SceneObject* cam = scene.CreateObject("Camera");
         cam->transform().SetPosition({0, 0, -10});
         camera = cam->AddComponent<Camera>();
@@ -45,7 +51,7 @@ protected:
 };
 
 TEST_F(WindowTest, DrawsWhatTheOffscreenFrameDraws) {
-    EXPECT_EQ(Screen::width(), render->window()->width());
+    EXPECT_EQ(Screen::width(), windows->window()->width());
     SceneObject* o = scene.CreateObject("Red");
     o->transform().SetPosition({2, 1, 0});
     o->AddComponent<SpriteRenderer>()->sprite = "test_window_red";
@@ -72,6 +78,43 @@ TEST_F(WindowTest, ClosingTheWindowAsksTheEngineToQuit) {
     EXPECT_TRUE(engine.QuitRequested());
 }
 
+TEST_F(WindowTest, WindowEventsReachTheirListeners) {
+    std::vector<std::string> seen;
+    Subscription focus = windows->OnFocusChanged.Subscribe(
+        [&](bool gained) { seen.push_back(gained ? "focus gained" : "focus lost"); });
+    Subscription resized = windows->OnResized.Subscribe(
+        [&](int w, int h) { seen.push_back("resized " + std::to_string(w) + "x" + std::to_string(h)); });
+    Subscription close = windows->OnCloseRequested.Subscribe([&] { seen.push_back("close"); });
+    for (Uint8 what : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.windowID = SDL_GetWindowID(windows->window()->sdl());
+        SDL_PushEvent(&e);
+    }
+    Frames(1);
+    SDL_SetWindowSize(windows->window()->sdl(), 640, 480);
+    Frames(1);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    Frames(1);
+    const std::string size =
+        std::to_string(windows->window()->width()) + "x" + std::to_string(windows->window()->height());
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(seen[0], "focus lost");
+    EXPECT_EQ(seen[1], "focus gained");
+    EXPECT_EQ(seen[2], "resized " + size);
+    EXPECT_EQ(seen.back(), "close");
+}
+
+TEST_F(WindowTest, ClosingTheModuleLetsTheRendererGo) {
+    windows->Close();
+    EXPECT_EQ(render->target(), nullptr);
+    Frames(1);  // nothing left to draw into, nothing drawn
+    EXPECT_EQ(Screen::width(), Screen::kDefaultWidth);
+}
+
 TEST_F(WindowTest, FunctionKeysToggleOverlayAndFullscreenAndSaveScreenshots) {
     const fs::path dir = fs::temp_directory_path() / ("sundown-window-" + std::to_string(::getpid()));
     DataDir::SetExplicit(dir);
@@ -92,10 +135,10 @@ TEST_F(WindowTest, FunctionKeysToggleOverlayAndFullscreenAndSaveScreenshots) {
     EXPECT_EQ(shots, 1);
     Key(SDLK_F11);
     Frames(1);
-    EXPECT_TRUE(render->window()->fullscreen());
+    EXPECT_TRUE(windows->window()->fullscreen());
     Key(SDLK_F11);
     Frames(1);
-    EXPECT_FALSE(render->window()->fullscreen());
+    EXPECT_FALSE(windows->window()->fullscreen());
     DataDir::SetExplicit({});
     fs::remove_all(dir);
 }
@@ -103,21 +146,21 @@ TEST_F(WindowTest, FunctionKeysToggleOverlayAndFullscreenAndSaveScreenshots) {
 TEST_F(WindowTest, PointerEventsReachTheInputServiceInScreenPixels) {
     SDL_Event move{};
     move.type = SDL_MOUSEMOTION;
-    move.motion.windowID = SDL_GetWindowID(render->window()->sdl());
+    move.motion.windowID = SDL_GetWindowID(windows->window()->sdl());
     move.motion.x = 100;
     move.motion.y = 20;  // from the top
     SDL_PushEvent(&move);
     Frames(1);
-    const Vec2 scale = render->window()->pixelScale();
+    const Vec2 scale = windows->window()->pixelScale();
     EXPECT_NEAR(input->mousePosition().x, 100 * scale.x, 1);
     EXPECT_NEAR(input->mousePosition().y, render->height() - 20 * scale.y, 1);  // origin bottom-left
 }
 
 TEST_F(WindowTest, ResizingChangesTheScreenTheCamerasAndInputUse) {
-    SDL_SetWindowSize(render->window()->sdl(), 800, 600);
+    SDL_SetWindowSize(windows->window()->sdl(), 800, 600);
     Frames(2);
-    EXPECT_EQ(Screen::width(), render->window()->width());
-    EXPECT_EQ(Screen::height(), render->window()->height());
+    EXPECT_EQ(Screen::width(), windows->window()->width());
+    EXPECT_EQ(Screen::height(), windows->window()->height());
     EXPECT_EQ(input->screenWidth(), Screen::width());
     EXPECT_EQ(input->screenHeight(), Screen::height());
 }

@@ -1,0 +1,45 @@
+#include "app/HarnessDrivers.h"
+
+#include "platform/Engine.h"
+#include "platform/render/RenderModule.h"
+#include "platform/render/Screen.h"
+#include "platform/render/WindowModule.h"
+
+HarnessDrivers HarnessDrivers::Select(const HarnessOptions& o, const Engine& engine) {
+    HarnessDrivers d;
+    d.loop = std::make_unique<BlockingFrameLoop>();
+    if (o.headless) {
+        d.video = o.screenshot.empty() ? Video::None : Video::Offscreen;
+        d.time = std::make_unique<FixedFrameTime>(o.dt);
+        d.frames = o.FrameLimit();
+    } else {
+        d.video = Video::Window;
+        d.time = std::make_unique<RealFrameTime>(engine.clock());
+        d.frames = o.frames;
+        d.seconds = o.seconds;
+    }
+    return d;
+}
+
+bool HarnessDrivers::StartVideo(Engine& engine, std::string& error) {
+    switch (video) {
+        case Video::Window: {
+            WindowModule& window = engine.Module<WindowModule>();
+            if (!window.Open(WindowSettings{}) || !engine.Module<RenderModule>().UseWindow(window)) {
+                error =
+                    "cannot open the game window (see the log line above); use --headless without a display";
+                return false;
+            }
+            loop->SetDisplayPaced(window.window()->vsync());
+            return true;
+        }
+        case Video::Offscreen:
+            if (!engine.Module<RenderModule>().UseOffscreen(Screen::kDefaultWidth, Screen::kDefaultHeight)) {
+                error = "--screenshot: cannot make the offscreen frame to draw into";
+                return false;
+            }
+            return true;
+        case Video::None: return true;
+    }
+    return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// An engine's frame clock. The engine advances it once per frame and per fixed step; game code reads
+// it through Time's accessors, which look at the current engine's clock (so nested engines, as tests
+// make them, each keep their own time).
+//
+// `deltaTime` and `time` are scaled by `timeScale`; the unscaled values are not. Inside a fixed step
+// `deltaTime` is `fixedDeltaTime`. Sums are kept in double so long runs do not drift; the readers
+// get floats.
+#include <cstdint>
+
+class FrameClock {
+public:
+    static constexpr float kMaxFrameDelta = 1.0f / 3.0f;
+    static constexpr float kDefaultFixedDelta = 0.02f;
+
+    float deltaTime() const { return deltaTime_; }
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    float fixedDeltaTime() const { return fixedDeltaTime_; }
+    float time() const { return static_cast<float>(time_); }
+    float unscaledTime() const { return static_cast<float>(unscaledTime_); }
+    float realtimeSinceStartup() const { return static_cast<float>(realtime_); }
+    float timeScale() const { return timeScale_; }
+    std::int64_t frameCount() const { return frameCount_; }  // frames completed before this one
+
+    double timeExact() const { return time_; }
+    double realtimeExact() const { return realtime_; }
+
+    // A negative or non-finite scale reads as 0 from the next frame on.
+    void SetTimeScale(float scale) { timeScale_ = scale; }
+
+    // Starts a frame of `realDelta` seconds (capped at kMaxFrameDelta for the game clocks).
+    void BeginFrame(float realDelta);
+    // True while another fixed step is due; the step's `deltaTime` is `fixedDeltaTime` until EndSteps.
+    bool NextFixedStep();
+    void EndSteps();
+    void EndFrame() { ++frameCount_; }
+
+private:
+    float deltaTime_ = 0, unscaledDeltaTime_ = 0, fixedDeltaTime_ = kDefaultFixedDelta;
+    float timeScale_ = 1, frameDelta_ = 0;
+    double time_ = 0, unscaledTime_ = 0, realtime_ = 0, accumulator_ = 0;
+    std::int64_t frameCount_ = 0;
+};
