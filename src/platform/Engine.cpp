@@ -9,6 +9,7 @@ using Clock = std::chrono::steady_clock;
 float Millis(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<float, std::milli>(to - from).count();
 }
+Clock::time_point Now(bool measuring) { return measuring ? Clock::now() : Clock::time_point{}; }
 }  // namespace
 
 Engine::Engine() : previous_(g_engine) {
@@ -196,8 +197,9 @@ void Engine::ProcessDestroys() {
 }
 
 void Engine::Frame(float realDelta) {
-    const Clock::time_point start = Clock::now();
-    if (frameStart_ != Clock::time_point{}) timings_.frameMs = Millis(frameStart_, start);
+    const bool measure = measureTimings_;
+    const Clock::time_point start = Now(measure);
+    if (measure && frameStart_ != Clock::time_point{}) timings_.frameMs = Millis(frameStart_, start);
     frameStart_ = start;
     timings_.steps = 0;
     timings_.stepMs = 0;
@@ -208,7 +210,7 @@ void Engine::Frame(float realDelta) {
     for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].PollInput();
     RunPendingStarts();
 
-    const Clock::time_point stepsStart = Clock::now();
+    const Clock::time_point stepsStart = Now(measure);
     while (clock_.NextFixedStep()) {
         RunPendingStarts();
         RunList(kFixed);
@@ -216,18 +218,18 @@ void Engine::Frame(float realDelta) {
         ++timings_.steps;
     }
     clock_.EndSteps();
-    if (timings_.steps > 0) timings_.stepMs = Millis(stepsStart, Clock::now());
+    if (measure && timings_.steps > 0) timings_.stepMs = Millis(stepsStart, Clock::now());
 
     RunPendingStarts();
     RunList(kUpdate);
     scheduler_.Tick();
     RunList(kLate);
     for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].AfterLateUpdate();
-    const Clock::time_point renderStart = Clock::now();
-    timings_.updateMs = Millis(start, renderStart);
+    const Clock::time_point renderStart = Now(measure);
+    if (measure) timings_.updateMs = Millis(start, renderStart);
     for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].Render();
     // Read by the overlay while it draws, so it shows the previous frame's.
-    timings_.renderMs = Millis(renderStart, Clock::now());
+    if (measure) timings_.renderMs = Millis(renderStart, Clock::now());
     ProcessDestroys();
     for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].FrameEnd();
     CompactLists();

@@ -43,7 +43,9 @@ public:
     // This engine's clock; game code reads it through Time's accessors.
     FrameClock& clock() { return clock_; }
     const FrameClock& clock() const { return clock_; }
+    // Measured only once asked for (the developer overlay asks): reading the clock is not free.
     const FrameTimings& timings() const { return timings_; }
+    void MeasureTimings(bool on) { measureTimings_ = on; }
 
     Scene& CreateScene(std::string name, int buildIndex);
     void UnloadScene(Scene& scene);  // immediately; not from inside a frame's callbacks
@@ -114,6 +116,7 @@ private:
     FrameClock clock_;
     FrameTimings timings_;
     std::chrono::steady_clock::time_point frameStart_{};
+    bool measureTimings_ = false;
     bool quit_ = false;
     Engine* previous_ = nullptr;
 };

@@ -32,6 +32,7 @@ ImU32 ToImGui(Color c) {
 
 DevOverlay::DevOverlay(Engine& engine, SDL_Window* window, SDL_Renderer* renderer)
     : engine_(&engine), window_(window), debug_(std::make_unique<PhysicsDebugDraw>()) {
+    engine.MeasureTimings(true);  // the frame-time window shows them
     IMGUI_CHECKVERSION();
     ImGuiContext* previous = ImGui::GetCurrentContext();
     context_ = ImGui::CreateContext();
@@ -46,6 +47,7 @@ DevOverlay::DevOverlay(Engine& engine, SDL_Window* window, SDL_Renderer* rendere
 }
 
 DevOverlay::~DevOverlay() {
+    engine_->MeasureTimings(false);
     UseContext use(context_);
     renderer_.reset();
     if (window_) ImGui_ImplSDL2_Shutdown();
