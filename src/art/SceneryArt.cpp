@@ -46,8 +46,9 @@ void Cloud(Painter& p, std::initializer_list<Vec3> streaks) {
 }
 
 // A periodic ridge: everything under the height profile, down to the bottom of the sprite.
-Shape Ridge(float width, float (*height)(float, float)) {
-    return Shape::Below([width, height](float x) { return height(x, width); }, 0, width, -1);
+Shape Ridge(const Painter& p, float (*height)(float, float)) {
+    const float width = p.hi().x - p.lo().x;
+    return Shape::Below([width, height](float x) { return height(x, width); }, 0, width, p.lo().y - 0.1f);
 }
 
 // A flat-topped butte centred at c: top half-width w, height h, sides of run s.
@@ -81,8 +82,7 @@ float HillHeight(float x, float width) {
 }
 
 void Mesas(Painter& p) {
-    const float width = p.hi().x - p.lo().x;
-    const Shape ridge = Ridge(width, MesaHeight);
+    const Shape ridge = Ridge(p, MesaHeight);
     // Flat plum, with a faint haze where it meets the horizon.
     p.Fill(ridge,
            [](Vec2 q) { return Mathf::Lerp(Mathf::Lerp(kMesa, kSkyMiddle, 0.35f), kMesa, q.y / 2.5f); });
@@ -91,7 +91,7 @@ void Mesas(Painter& p) {
 
 void Hills(Painter& p) {
     const float width = p.hi().x - p.lo().x;
-    const Shape hills = Ridge(width, HillHeight);
+    const Shape hills = Ridge(p, HillHeight);
     const auto fill = [](Vec2 q) { return Mathf::Lerp(Shade(kHills, 0.9f), kHills, q.y / 3.0f); };
     p.Fill(hills, fill);
     p.Fill(hills.Grown(-0.01f).TopBand(0.05f), Tint(kHills, 0.15f));
@@ -169,8 +169,10 @@ void Register(SpriteLibrary& lib) {
             Cloud(p, {{-0.2f, 0.05f, 0.8f}, {0.35f, -0.12f, 0.65f}});
         },
         32);
-    DefineArea(lib, "mesas_far", {0, -1}, {40, 4.0f}, Mesas, kBackdropPpu);
-    DefineArea(lib, "hills_mid", {0, -1}, {30, 3.8f}, Hills, kBackdropPpu);
+    // Both ridges reach far below the ground line, so a view that dips (a fall, a tall window) finds
+    // no gap under them.
+    DefineArea(lib, "mesas_far", {0, -5}, {40, 4.0f}, Mesas, kBackdropPpu);
+    DefineArea(lib, "hills_mid", {0, -14}, {30, 3.8f}, Hills, kBackdropPpu);
     DefineArea(lib, "cactus_tall", {-0.72f, 0}, {0.72f, 2.22f}, Saguaro);
     DefineArea(lib, "cactus_small", {-0.5f, 0}, {0.5f, 0.86f}, PricklyPear);
     DefineArea(lib, "rock_big", {-0.72f, 0}, {0.72f, 0.82f}, [](Painter& p) {

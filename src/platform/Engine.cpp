@@ -223,6 +223,7 @@ void Engine::Frame(float realDelta) {
     RunPendingStarts();
     RunList(kUpdate);
     scheduler_.Tick();
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].AfterUpdate();
     RunList(kLate);
     for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].AfterLateUpdate();
     const Clock::time_point renderStart = Now(measure);

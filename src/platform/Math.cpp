@@ -19,14 +19,14 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
     return r.x;
 }
 
-// The classic critically damped spring (a second-order approximation of exp(-omega t)), with the
-// overshoot guard that keeps it from passing the target.
+// A critically damped spring (omega = 2 / smoothTime) stepped exactly for a target that holds still
+// over the step, with the overshoot guard that keeps it from passing the target.
 Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float maxSpeed, float dt) {
     if (!(dt > 0)) return current;
     smoothTime = std::max(0.0001f, smoothTime);
     float omega = 2.0f / smoothTime;
     float x = omega * dt;
-    float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    float decay = std::exp(-x);
     Vec3 change = current - target;
     Vec3 originalTarget = target;
     float maxChange = maxSpeed * smoothTime;

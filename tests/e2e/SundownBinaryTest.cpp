@@ -92,15 +92,18 @@ TEST_F(SundownBinary, AHeadlessRunWritesTheStateDump) {
 
     const nlohmann::json* camera = nullptr;
     const nlohmann::json* mesa = nullptr;
+    const nlohmann::json* rig = nullptr;
     for (const auto& o : dump["objects"]) {
         for (const char* key :
              {"path", "name", "tag", "layer", "active", "position", "rotation", "scale", "components"})
             EXPECT_TRUE(o.contains(key)) << key << " in " << o.dump();
-        if (o["path"] == "Rider/Main Camera") camera = &o;  // rides with the rider until a follow camera exists
+        if (o["path"] == "Main Camera") camera = &o;
+        if (o["path"] == "FollowCam") rig = &o;
         if (o["path"] == "Terrain/Mesa") mesa = &o;
     }
     ASSERT_NE(camera, nullptr);
     ASSERT_NE(mesa, nullptr);
+    ASSERT_NE(rig, nullptr);
     EXPECT_EQ((*mesa)["layer"], "Ground");
     EXPECT_EQ((*mesa)["position"], nlohmann::json::parse("[24.0, -0.25, 0.0]"));
     const auto& box = (*mesa)["components"][0];
@@ -110,7 +113,11 @@ TEST_F(SundownBinary, AHeadlessRunWritesTheStateDump) {
     const auto& cam = (*camera)["components"][0];
     EXPECT_EQ(cam["type"], "Camera");
     EXPECT_EQ(cam["enabled"], true);
-    EXPECT_EQ(cam["fields"]["orthographicSize"], 5.0);
+    // The follow camera's rig sets the lens; its pose is the main camera's too (no shake at rest).
+    const auto& lens = (*rig)["components"][0];
+    EXPECT_EQ(lens["type"], "VirtualCamera");
+    EXPECT_EQ(cam["fields"]["orthographicSize"], lens["fields"]["lens"]["orthographicSize"]);
+    EXPECT_EQ((*camera)["position"], (*rig)["position"]);
     EXPECT_TRUE(fs::exists(dir / "data" / "prefs.sqlite"));
 }
 

@@ -9,14 +9,15 @@
 namespace {
 
 TEST(Math, RoundToIntTakesHalvesToEven) {
-    const std::pair<float, int> cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {3.5f, 4}, {-0.5f, 0},
+    const std::pair<float, int> cases[] = {{0.5f, 0},   {1.5f, 2},   {2.5f, 2}, {3.5f, 4}, {-0.5f, 0},
                                            {-1.5f, -2}, {-2.5f, -2}, {2.4f, 2}, {2.6f, 3}, {-2.6f, -3}};
     for (auto [v, want] : cases) EXPECT_EQ(Mathf::RoundToInt(v), want) << v;
 }
 
 TEST(Math, DeltaAngleIsTheSignedShortestTurn) {
-    const std::tuple<float, float, float> cases[] = {
-        {0, 90, 90}, {90, 0, -90}, {350, 10, 20}, {10, 350, -20}, {0, 180, 180}, {0, 540, 180}, {-720, 30, 30}};
+    const std::tuple<float, float, float> cases[] = {{0, 90, 90},    {90, 0, -90},  {350, 10, 20},
+                                                     {10, 350, -20}, {0, 180, 180}, {0, 540, 180},
+                                                     {-720, 30, 30}};
     for (auto [a, b, want] : cases) EXPECT_NEAR(Mathf::DeltaAngle(a, b), want, 1e-4f) << a << "->" << b;
 }
 
@@ -51,6 +52,32 @@ TEST(Math, SmoothDampSettlesOnTheTargetWithoutOvershoot) {
     EXPECT_NEAR(p.x, 4, 1e-2f);
     EXPECT_NEAR(p.y, -3, 1e-2f);
     EXPECT_NEAR(p.z, -10, 1e-4f);
+}
+
+// From rest, a critically damped spring x'' = -w^2 (x - target) - 2 w x' with w = 2 / smoothTime has
+// x(t) = target + d (1 + w t) e^(-w t) and v(t) = -d w^2 t e^(-w t), d the starting distance.
+TEST(Math, SmoothDampStepMatchesTheCriticallyDampedSpring) {
+    const std::tuple<float, float, float> cases[] = {
+        // smoothTime, step, starting distance
+        {0.1f, 0.02f, 1.0f},  {0.1f, 1.0f / 60, -2.0f}, {0.3f, 0.1f, 1.5f},
+        {0.5f, 0.25f, -1.0f}, {1.0f, 0.5f, 2.0f},       {0.05f, 0.1f, 1.0f},
+    };
+    for (auto [smoothTime, dt, d] : cases) {
+        const double w = 2.0 / smoothTime, e = std::exp(-w * dt);
+        const double wantX = 3.0 + d * (1 + w * dt) * e, wantV = -d * w * w * dt * e;
+        float v = 0;
+        const float x =
+            Mathf::SmoothDamp(3.0f + d, 3.0f, v, smoothTime, std::numeric_limits<float>::infinity(), dt);
+        EXPECT_NEAR(x, wantX, 1e-4) << "smoothTime " << smoothTime << ", step " << dt;
+        EXPECT_NEAR(v, wantV, 1e-4) << "smoothTime " << smoothTime << ", step " << dt;
+        // The vector form is the same spring on each axis.
+        Vec3 vv{};
+        const Vec3 p = Mathf::SmoothDamp(Vec3{3.0f + d, 0, -10}, Vec3{3, 0, -10}, vv, smoothTime,
+                                         std::numeric_limits<float>::infinity(), dt);
+        EXPECT_NEAR(p.x, wantX, 1e-4);
+        EXPECT_NEAR(vv.x, wantV, 1e-4);
+        EXPECT_FLOAT_EQ(p.z, -10);
+    }
 }
 
 TEST(Random, RangesIncludeBothEndsAndSeedingRepeats) {

@@ -1,0 +1,75 @@
+#include "platform/render/CameraNoise.h"
+
+#include "platform/TypeRegistry.h"
+
+#include <cstdint>
+
+SUNDOWN_REGISTER_COMPONENT(CameraNoise);
+
+namespace {
+
+// A gradient in -1..1 for each lattice point and seed.
+float Gradient(std::int32_t i, int seed) {
+    std::uint32_t h =
+        static_cast<std::uint32_t>(i) * 0x9E3779B1u ^ static_cast<std::uint32_t>(seed) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return static_cast<float>(h & 0xFFFFu) / 32767.5f - 1.0f;
+}
+
+// One octave of 1D gradient noise: zero at each lattice point, smooth (quintic fade) between.
+float GradientNoise(float t, int seed) {
+    const float f = std::floor(t);
+    const std::int32_t i = static_cast<std::int32_t>(f);
+    const float u = t - f;
+    const float a = Gradient(i, seed) * u, b = Gradient(i + 1, seed) * (u - 1);
+    const float fade = u * u * u * (u * (u * 6 - 15) + 10);
+    return (a + (b - a) * fade) * 2.0f;  // the raw range is about -0.5..0.5
+}
+
+}  // namespace
+
+void CameraNoise::Profile::Describe(Fields& f) {
+    f("positionAmplitude", positionAmplitude);
+    f("rollAmplitude", rollAmplitude);
+    f("frequency", frequency);
+    f("octaves", octaves);
+    f("seed", seed);
+}
+
+float CameraNoise::Noise(float t, int seed, int octaves) {
+    float sum = 0, weight = 1, total = 0, scale = 1;
+    for (int o = 0; o < std::max(octaves, 1); ++o) {
+        sum += GradientNoise(t * scale + o * 17.31f, seed * 131 + o) * weight;
+        total += weight;
+        weight *= 0.5f;
+        scale *= 2;
+    }
+    return sum / total;
+}
+
+void CameraNoise::Advance(float dt) {
+    if (!(dt > 0)) return;
+    phase_ += dt * frequencyGain * profile.frequency;
+    // Keep the phase small enough for float precision; the noise has no period, so a wrap would
+    // jump: restart far from zero only after hours of shaking.
+    if (phase_ > 1.0e5f || phase_ < -1.0e5f) phase_ = 0;
+}
+
+Vec3 CameraNoise::Offset() const {
+    const int s = profile.seed * 3;
+    return Vec3{Noise(phase_, s, profile.octaves) * profile.positionAmplitude.x,
+                Noise(phase_, s + 1, profile.octaves) * profile.positionAmplitude.y,
+                Noise(phase_, s + 2, profile.octaves) * profile.rollAmplitude} *
+           amplitudeGain;
+}
+
+void CameraNoise::Describe(Fields& f) {
+    f("amplitudeGain", amplitudeGain);
+    f("frequencyGain", frequencyGain);
+    f("profile", profile);
+    f("phase", phase_, FieldUse::State);
+}
