@@ -156,7 +156,26 @@ void Signpost(Painter& p) {
     p.Fill(ArrowGlyph({-0.3f, 1.02f}, {0.25f, 1.02f}, 0.05f), Color::Hex(0x3B2416));
 }
 
+// A hanging saloon sign: a board of two planks with iron rings at its top corners (where its ropes
+// tie on) and a horseshoe burnt into it.
+void SaloonSign(Painter& p) {
+    const Color wood = Color::Hex(0x8A5A30);
+    Part(p, Shape::Box({0, 0}, {0.62f, 0.26f}, 0.03f), wood, 0.25f);
+    p.Fill(Shape::Box({0, 0}, {0.58f, 0.008f}), Shade(wood, 0.6f));
+    for (float x : {-0.52f, 0.52f}) {
+        p.Fill(Shape::Circle({x, 0.3f}, 0.05f) - Shape::Circle({x, 0.3f}, 0.028f), Color::Hex(0x3A3A3A));
+        for (float y : {-0.15f, 0.15f}) p.Fill(Shape::Circle({x, y}, 0.02f), Color::Hex(0x9A8A70));
+    }
+    const Color burnt = Color::Hex(0x3B2416);
+    const Shape shoe = (Shape::Circle({0, 0.01f}, 0.17f) - Shape::Circle({0, 0.01f}, 0.1f)) -
+                       Shape::Box({0, -0.12f}, {0.06f, 0.12f});
+    p.Fill(shoe, burnt);
+    for (float x : {-0.36f, 0.36f})
+        p.Fill(Shape::Box({x, 0}, {0.1f, 0.02f}) | Shape::Box({x, 0}, {0.02f, 0.1f}), burnt);
+}
+
 void Register(SpriteLibrary& lib) {
+    DefineArea(lib, "saloon_sign", {-0.66f, -0.3f}, {0.66f, 0.36f}, SaloonSign);
     DefineArea(lib, "crate", {-0.5f, -0.5f}, {0.5f, 0.5f}, Crate);
     DefineArea(lib, "spikes", {-0.5f, 0}, {0.5f, 0.5f}, Spikes);
     DefineArea(lib, "thorn_bush", {-0.62f, 0}, {0.62f, 0.72f}, ThornBush);

@@ -154,7 +154,22 @@ void Rock(Painter& p, std::initializer_list<Vec2> outline) {
            Shade(kRock, 0.6f));
 }
 
+// A buzzard seen from below against the sky: a flat dark silhouette, wings in a shallow V with
+// fingered tips.
+void Buzzard(Painter& p) {
+    const Color body = Color::Hex(0x2A1A2E);
+    Shape s = Shape::Ellipse({0, 0}, {0.12f, 0.09f}) | Shape::Circle({0, 0.1f}, 0.06f) |
+              Shape::Polygon({{-0.07f, -0.05f}, {0.07f, -0.05f}, {0.1f, -0.17f}, {-0.1f, -0.17f}});
+    for (float side : {-1.0f, 1.0f}) {
+        s = s | Stroke({{0, 0.02f}, {side * 0.5f, 0.07f}, {side * 0.92f, 0.2f}}, 0.09f, 0.05f);
+        for (int f = 0; f < 3; ++f)  // the fingers at the wing tip
+            s = s | Shape::Capsule({side * 0.88f, 0.2f}, {side * 1.04f, 0.26f - f * 0.05f}, 0.02f, 0.012f);
+    }
+    p.Fill(s, body);
+}
+
 void Register(SpriteLibrary& lib) {
+    DefineArea(lib, "buzzard", {-1.1f, -0.22f}, {1.1f, 0.34f}, Buzzard);
     Define(lib, "sky", {2, 12}, {0.5f, 0.5f}, Sky, 32);
     Define(lib, "sun", {5, 5}, {0.5f, 0.5f}, Sun, 48);
     Define(

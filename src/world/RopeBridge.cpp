@@ -1,0 +1,78 @@
+#include "world/RopeBridge.h"
+
+#include "platform/Log.h"
+#include "platform/SceneObject.h"
+#include "platform/Time.h"
+#include "platform/TypeRegistry.h"
+#include "platform/render/LineRenderer.h"
+
+SUNDOWN_REGISTER_COMPONENT(RopeBridge);
+
+void RopeBridge::Describe(Fields& f) {
+    f("lineRenderer", lineRenderer)("StartPoint", StartPoint)("EndPoint", EndPoint);
+    f("ropeSegments", ropeSegments, FieldUse::State);
+    f("ropeSegLen", ropeSegLen)("segmentLength", segmentLength)("lineWidth", lineWidth)("endWidth", endWidth);
+}
+
+void RopeBridge::Start() {
+    if (!lineRenderer) Log::Error("Please assign Line Renderer", &gameObject());
+    if (!StartPoint || !EndPoint) Log::Error("Please assign Start Point and End Point", &gameObject());
+    if (segmentLength < 1) Log::Error("RopeBridge: segmentLength must be at least 1.", &gameObject());
+    if (!lineRenderer || !StartPoint || !EndPoint || segmentLength < 1) return;
+    // The rope starts hanging straight down from its first anchor.
+    Vec2 p = StartPoint->position().xy();
+    ropeSegments.clear();
+    ropeSegments.reserve(static_cast<std::size_t>(segmentLength));
+    for (int i = 0; i < segmentLength; ++i) {
+        ropeSegments.emplace_back(p);
+        p.y -= ropeSegLen;
+    }
+    lineRenderer->SetPositionCount(segmentLength);
+    ready_ = true;
+}
+
+void RopeBridge::Update() {
+    if (!ready_) return;
+    Simulate();
+    DrawRope();
+}
+
+void RopeBridge::Simulate() {
+    if (!ready_) return;
+    const Vec2 pull = Vec2{0, -1} * Time::fixedDeltaTime();
+    for (std::size_t i = 1; i < ropeSegments.size(); ++i) {
+        RopeSegment& s = ropeSegments[i];
+        const Vec2 v = s.posNow - s.posOld;
+        s.posOld = s.posNow;
+        s.posNow += v + pull;
+    }
+    for (int pass = 0; pass < kConstraintPasses; ++pass) ApplyConstraint();
+}
+
+void RopeBridge::ApplyConstraint() {
+    ropeSegments.front().posNow = StartPoint->position().xy();
+    ropeSegments.back().posNow = EndPoint->position().xy();
+    for (std::size_t i = 0; i + 1 < ropeSegments.size(); ++i) {
+        Vec2& a = ropeSegments[i].posNow;
+        Vec2& b = ropeSegments[i + 1].posNow;
+        const float d = (a - b).Length();
+        const float error = Mathf::Abs(d - ropeSegLen);
+        Vec2 dir{};
+        if (d > ropeSegLen) dir = (a - b).Normalized();  // stretched: pull i + 1 towards i
+        else if (d < ropeSegLen) dir = (b - a).Normalized();
+        const Vec2 change = dir * error;
+        if (i != 0) {
+            a -= change * 0.5f;
+            b += change * 0.5f;
+        } else {
+            b += change;  // the first point stays on its anchor
+        }
+    }
+}
+
+void RopeBridge::DrawRope() {
+    lineRenderer->startWidth = lineWidth;
+    lineRenderer->endWidth = endWidth;
+    for (std::size_t i = 0; i < ropeSegments.size(); ++i)
+        lineRenderer->SetPosition(static_cast<int>(i), Vec3{ropeSegments[i].posNow, 0});
+}

@@ -1,0 +1,41 @@
+#pragma once
+// A rope between two anchors, drawn as a line through a chain of points: position-based (Verlet)
+// integration under a constant downward pull, then many distance-constraint passes, every frame
+// update, so it sags and swings when its anchors move. Purely decorative: no bodies, no colliders.
+// Each frame takes one step of the fixed physics length, whatever the frame delta.
+#include "platform/Component.h"
+#include "world/RopeSegment.h"
+
+#include <vector>
+
+class LineRenderer;
+
+class RopeBridge : public Component {
+    SUNDOWN_COMPONENT(RopeBridge)
+public:
+    static constexpr int kConstraintPasses = 50;
+
+    LineRenderer* lineRenderer = nullptr;
+    Transform* StartPoint = nullptr;
+    Transform* EndPoint = nullptr;
+    float ropeSegLen = 0.25f;  // rest distance between neighbouring points
+    int segmentLength = 35;    // the number of points
+    float lineWidth = 0.1f;
+    float endWidth = 0;
+
+    const std::vector<RopeSegment>& segments() const { return ropeSegments; }
+
+    void Start() override;
+    void Update() override;
+    void Describe(Fields& f) override;
+
+    // One step of the rope and its constraint passes (the frame update's work, before drawing).
+    void Simulate();
+
+private:
+    void ApplyConstraint();
+    void DrawRope();
+
+    std::vector<RopeSegment> ropeSegments;
+    bool ready_ = false;
+};

@@ -1,0 +1,131 @@
+// The rope: its building, sag, length under the constraint passes, response to moving anchors, and
+// its one-step-per-frame clock.
+#include "EngineFixture.h"
+#include "platform/SceneObject.h"
+#include "platform/render/LineRenderer.h"
+#include "world/RopeBridge.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RopeWorld : EngineFixture {
+    Transform* start = nullptr;
+    Transform* end = nullptr;
+    RopeBridge* rope = nullptr;
+    LineRenderer* line = nullptr;
+
+    RopeWorld(Vec2 from, Vec2 to, const std::function<void(RopeBridge&)>& set = {}) {
+        engine.BeginActivationBatch();
+        start = &scene.CreateObject("Start")->transform();
+        end = &scene.CreateObject("End")->transform();
+        start->SetPosition({from, 0});
+        end->SetPosition({to, 0});
+        SceneObject* o = scene.CreateObject("Rope");
+        line = o->AddComponent<LineRenderer>();
+        rope = o->AddComponent<RopeBridge>();
+        rope->lineRenderer = line;
+        rope->StartPoint = start;
+        rope->EndPoint = end;
+        if (set) set(*rope);
+        engine.EndActivationBatch();
+    }
+    const std::vector<RopeSegment>& Points() const { return rope->segments(); }
+    Vec2 Mid() const { return Points()[Points().size() / 2].posNow; }
+    float Length() const {
+        float sum = 0;
+        for (std::size_t i = 0; i + 1 < Points().size(); ++i)
+            sum += Vec2::Distance(Points()[i].posNow, Points()[i + 1].posNow);
+        return sum;
+    }
+};
+
+TEST(RopeBridge, StartsHangingStraightDownFromItsFirstAnchor) {
+    // The points as built, before any frame update moves them.
+    RopeWorld fresh({2, 5}, {8, 5});
+    fresh.rope->Start();
+    ASSERT_EQ(fresh.Points().size(), 35u);
+    for (std::size_t i = 0; i < 35; ++i) {
+        EXPECT_EQ(fresh.Points()[i].posNow, (Vec2{2, 5 - 0.25f * static_cast<float>(i)})) << i;
+        EXPECT_EQ(fresh.Points()[i].posOld, fresh.Points()[i].posNow);
+    }
+    EXPECT_EQ(fresh.line->positionCount(), 35);
+}
+
+TEST(RopeBridge, SlackRopeSagsAndKeepsItsLength) {
+    // Defaults: 35 points, 34 gaps of 0.25 = 8.5 units, hung between anchors 6 apart.
+    RopeWorld w({0, 0}, {6, 0});
+    w.Frames(400);
+    EXPECT_EQ(w.Points().front().posNow, (Vec2{0, 0}));  // held on its anchor exactly
+    EXPECT_NEAR(w.Length(), 8.5f, 8.5f * 0.02f);
+    for (std::size_t i = 0; i + 1 < w.Points().size(); ++i)
+        EXPECT_NEAR(Vec2::Distance(w.Points()[i].posNow, w.Points()[i + 1].posNow), 0.25f, 0.02f) << i;
+    // The middle hangs well below the anchors and about halfway across.
+    EXPECT_LT(w.Mid().y, -2);
+    EXPECT_NEAR(w.Mid().x, 3, 0.3f);
+    EXPECT_NEAR(Vec2::Distance(w.Points().back().posNow, {6, 0}), 0, 0.05f);
+    // Drawn as it is, in the z = 0 plane, with its widths.
+    for (int i = 0; i < w.line->positionCount(); ++i)
+        EXPECT_EQ(w.line->GetPosition(i), (Vec3{w.Points()[static_cast<std::size_t>(i)].posNow, 0}));
+    EXPECT_FLOAT_EQ(w.line->startWidth, 0.1f);
+    EXPECT_FLOAT_EQ(w.line->endWidth, 0);
+}
+
+TEST(RopeBridge, AnchorsFartherApartThanTheRopePullItStraightAndShort) {
+    RopeWorld w({0, 0}, {12, 0});
+    w.Frames(200);
+    // Nearly straight: gravity still bows it a little against the 50 passes, nothing like the sag
+    // of a slack rope.
+    for (const RopeSegment& s : w.Points()) EXPECT_NEAR(s.posNow.y, 0, 0.3f);
+    // Stretched past its rest length of 8.5, and its last point falls short of its anchor.
+    EXPECT_GT(w.Length(), 10);
+    EXPECT_LT(w.Points().back().posNow.x, 12 - 0.05f);
+}
+
+TEST(RopeBridge, MovingAnAnchorSwingsTheRopeAndItSwingsBack) {
+    RopeWorld w({0, 0}, {6, 0});
+    w.Frames(600);
+    const Vec2 rest = w.Mid();
+    w.start->SetPosition({-1.5f, 0.5f, 0});
+    w.Frames(1);
+    EXPECT_EQ(w.Points().front().posNow, (Vec2{-1.5f, 0.5f}));  // the next frame: point 0 with it
+    float farthest = 0;
+    for (int i = 0; i < 30; ++i) {
+        w.Frames(1);
+        farthest = std::max(farthest, Vec2::Distance(w.Mid(), rest));
+    }
+    EXPECT_GT(farthest, 0.3f);
+    w.start->SetPosition({0, 0, 0});
+    bool back = false;
+    for (int i = 0; i < 600 && !back; ++i) {
+        w.Frames(1);
+        back = Vec2::Distance(w.Mid(), rest) < 0.1f;
+    }
+    EXPECT_TRUE(back);
+}
+
+TEST(RopeBridge, OnePointRopeIsDrawnAtTheEndAnchor) {
+    RopeWorld w({1, 2}, {4, 3}, [](RopeBridge& r) { r.segmentLength = 1; });
+    w.Frames(3);
+    ASSERT_EQ(w.Points().size(), 1u);
+    EXPECT_EQ(w.Points()[0].posNow, (Vec2{4, 3}));
+    EXPECT_EQ(w.line->GetPosition(0), (Vec3{4, 3, 0}));
+}
+
+TEST(RopeBridge, EachFrameTakesOneFixedStepWhateverTheFrameDelta) {
+    // At 30 frames a second the rope falls half as fast in wall-clock time as at 60.
+    RopeWorld slow({0, 0}, {6, 0}), fast({0, 0}, {6, 0});
+    slow.Frames(20, 1.0f / 30);
+    fast.Frames(20, 1.0f / 60);
+    for (std::size_t i = 0; i < slow.Points().size(); ++i)
+        EXPECT_EQ(slow.Points()[i].posNow, fast.Points()[i].posNow);
+}
+
+TEST(RopeBridge, WithoutItsAnchorsOrLineItDoesNothing) {
+    EngineFixture f;
+    RopeBridge* rope = f.scene.CreateObject("Rope")->AddComponent<RopeBridge>();
+    f.Frames(3);
+    EXPECT_TRUE(rope->segments().empty());
+}
+
+}  // namespace
