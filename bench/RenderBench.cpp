@@ -191,14 +191,24 @@ SUNDOWN_BENCH(render) {
     if (!run.ok()) return;
     run.Frames(60);
     run.render->DrawFrame();  // paints the sprites and makes the textures
-    std::vector<double> ms;
-    for (int i = 0; i < 300; ++i) {
-        run.Frames(1);
-        const auto start = Clock::now();
-        run.render->DrawFrame();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    Report("render_frame_ms_1280x720", Median(ms), "ms");
+    const auto drawMs = [&] {
+        std::vector<double> ms;
+        for (int i = 0; i < 300; ++i) {
+            run.Frames(1);
+            const auto start = Clock::now();
+            run.render->DrawFrame();
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        return Median(ms);
+    };
+    const double full = drawMs();
+    Report("render_frame_ms_1280x720", full, "ms");
+    // What the parallax backdrop costs: the same ride drawn with its layers switched off.
+    for (const char* layer : {"Sun", "Cloud", "SmallCloud", "FarMesas", "NearHills", "NearCacti"})
+        if (SceneObject* o = run.engine.ActiveScene().Find(layer)) o->SetActive(false);
+    const double bare = drawMs();
+    Report("render_frame_ms_without_backdrop_layers", bare, "ms");
+    Report("render_backdrop_layers_cost_ratio", full / bare, "x");
 }
 
 SUNDOWN_BENCH(level1_headless) {

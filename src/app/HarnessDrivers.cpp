@@ -8,8 +8,11 @@
 HarnessDrivers HarnessDrivers::Select(const HarnessOptions& o, const Engine& engine) {
     HarnessDrivers d;
     d.loop = std::make_unique<BlockingFrameLoop>();
+    d.width = o.size ? o.size->first : Screen::kDefaultWidth;
+    d.height = o.size ? o.size->second : Screen::kDefaultHeight;
     if (o.headless) {
-        d.video = o.screenshot.empty() ? Video::None : Video::Offscreen;
+        // A size asks for a frame of that shape even without a screenshot: the cameras see its aspect.
+        d.video = o.screenshot.empty() && !o.size ? Video::None : Video::Offscreen;
         d.time = std::make_unique<FixedFrameTime>(o.dt);
         d.frames = o.FrameLimit();
     } else {
@@ -25,7 +28,10 @@ bool HarnessDrivers::StartVideo(Engine& engine, std::string& error) {
     switch (video) {
         case Video::Window: {
             WindowModule& window = engine.Module<WindowModule>();
-            if (!window.Open(WindowSettings{}) || !engine.Module<RenderModule>().UseWindow(window)) {
+            WindowSettings settings;
+            settings.width = width;
+            settings.height = height;
+            if (!window.Open(settings) || !engine.Module<RenderModule>().UseWindow(window)) {
                 error =
                     "cannot open the game window (see the log line above); use --headless without a display";
                 return false;
@@ -34,8 +40,8 @@ bool HarnessDrivers::StartVideo(Engine& engine, std::string& error) {
             return true;
         }
         case Video::Offscreen:
-            if (!engine.Module<RenderModule>().UseOffscreen(Screen::kDefaultWidth, Screen::kDefaultHeight)) {
-                error = "--screenshot: cannot make the offscreen frame to draw into";
+            if (!engine.Module<RenderModule>().UseOffscreen(width, height)) {
+                error = "cannot make the offscreen frame to draw into (--screenshot, --size)";
                 return false;
             }
             return true;

@@ -3,7 +3,8 @@
 // after the choice nothing in the harness asks whether the run is headless.
 //
 //   slot        in a window                    headless (--headless)
-//   video       the window, drawn every frame  an offscreen frame for --screenshot, else nothing
+//   video       the window, drawn every frame  an offscreen frame for --screenshot or --size, else
+//                                              nothing
 //   input       the window's events            none (either way the --input script adds its own)
 //   frame time  real                           fixed (--dt)
 //   run length  --frames, and --seconds on     --frames and --seconds as a frame count, known before
@@ -26,6 +27,7 @@ struct HarnessDrivers {
     enum class Video { Window, Offscreen, None };
 
     Video video = Video::None;
+    int width = 0, height = 0;  // the window or offscreen frame
     std::unique_ptr<FrameTime> time;
     std::unique_ptr<FrameLoop> loop;
     std::optional<long long> frames;  // stop after this many frames

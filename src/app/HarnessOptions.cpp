@@ -40,6 +40,7 @@ const char* HarnessOptions::Usage() {
            "  --dump FILE            write the game's state as JSON at exit\n"
            "  --screenshot FILE      save a PNG of one frame (--screenshot-at S, default the last frame)\n"
            "  --screenshot-at S      the first frame at or after S seconds\n"
+           "  --size WxH             window size, or headless the frame size (default 1280x720)\n"
            "  --log-file FILE        also write the log to FILE\n"
            "  --log-level LEVEL      info, warning or error\n"
            "  --validate             check every scene, template and asset; exit 1 on any problem\n"
@@ -136,6 +137,17 @@ bool HarnessOptions::Parse(int argc, const char* const* argv, HarnessOptions& o,
             double s = 0;
             ok = number(s, 0, 1e9, "a time in seconds, 0 or more");
             o.screenshotAt = s;
+        } else if (name == "--size") {
+            std::string_view v;
+            ok = value(v);
+            const std::size_t x = v.find('x');
+            int w = 0, h = 0;
+            if (ok && (x == std::string_view::npos || !ParseWhole(v.substr(0, x), w) ||
+                       !ParseWhole(v.substr(x + 1), h) || w < 16 || h < 16 || w > 8192 || h > 8192)) {
+                error = fmt::format("--size needs WIDTHxHEIGHT in pixels, 16 to 8192 each, not '{}'", v);
+                ok = false;
+            }
+            o.size = std::pair{w, h};
         } else if (name == "--log-level") {
             std::string_view v;
             LogLevel level{};

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 struct HarnessOptions {
     bool headless = false;
@@ -26,6 +27,8 @@ struct HarnessOptions {
     std::optional<double> screenshotAt;
     std::filesystem::path logFile;
     std::optional<LogLevel> logLevel;
+    // The window's size, or headless the offscreen frame's (the screen the cameras see).
+    std::optional<std::pair<int, int>> size;
 
     static bool Parse(int argc, const char* const* argv, HarnessOptions& out, std::string& error);
     static const char* Usage();

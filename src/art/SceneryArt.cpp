@@ -184,10 +184,11 @@ void Register(SpriteLibrary& lib) {
             Cloud(p, {{-0.2f, 0.05f, 0.8f}, {0.35f, -0.12f, 0.65f}});
         },
         32);
-    // Both ridges reach far below the ground line, so a view that dips (a fall, a tall window) finds
-    // no gap under them.
-    DefineArea(lib, "mesas_far", {0, -5}, {40, 4.0f}, Mesas, kBackdropPpu);
-    DefineArea(lib, "hills_mid", {0, -14}, {30, 3.8f}, Hills, kBackdropPpu);
+    // The ridges reach a little below the ground line in front of them; anything deeper would be
+    // drawn for nothing behind the terrain (and large blended sprites are what a software renderer
+    // pays for most).
+    DefineArea(lib, "mesas_far", {0, -1.5f}, {40, 4.0f}, Mesas, kBackdropPpu);
+    DefineArea(lib, "hills_mid", {0, -2}, {30, 3.8f}, Hills, kBackdropPpu);
     DefineArea(lib, "cactus_tall", {-0.72f, 0}, {0.72f, 2.22f}, Saguaro);
     DefineArea(lib, "cactus_small", {-0.5f, 0}, {0.5f, 0.86f}, PricklyPear);
     DefineArea(lib, "rock_big", {-0.72f, 0}, {0.72f, 0.82f}, [](Painter& p) {

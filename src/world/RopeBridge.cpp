@@ -46,21 +46,24 @@ void RopeBridge::Simulate() {
         s.posOld = s.posNow;
         s.posNow += v + pull;
     }
-    for (int pass = 0; pass < kConstraintPasses; ++pass) ApplyConstraint();
+    // The anchors hold still while the passes run: read them once.
+    const Vec2 start = StartPoint->position().xy(), end = EndPoint->position().xy();
+    for (int pass = 0; pass < kConstraintPasses; ++pass) ApplyConstraint(start, end);
 }
 
-void RopeBridge::ApplyConstraint() {
-    ropeSegments.front().posNow = StartPoint->position().xy();
-    ropeSegments.back().posNow = EndPoint->position().xy();
-    for (std::size_t i = 0; i + 1 < ropeSegments.size(); ++i) {
+void RopeBridge::ApplyConstraint(Vec2 start, Vec2 end) {
+    ropeSegments.front().posNow = start;
+    ropeSegments.back().posNow = end;
+    const std::size_t n = ropeSegments.size();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
         Vec2& a = ropeSegments[i].posNow;
         Vec2& b = ropeSegments[i + 1].posNow;
-        const float d = (a - b).Length();
-        const float error = Mathf::Abs(d - ropeSegLen);
-        Vec2 dir{};
-        if (d > ropeSegLen) dir = (a - b).Normalized();  // stretched: pull i + 1 towards i
-        else if (d < ropeSegLen) dir = (b - a).Normalized();
-        const Vec2 change = dir * error;
+        const Vec2 ab = a - b;
+        const float d = ab.Length();
+        // Stretched, the correction pulls i + 1 towards i; squeezed, it pushes them apart: both are
+        // (a - b) / d scaled by (d - rest). Points closer than 1e-5 have no direction to be pushed in.
+        if (d <= 1e-5f || d == ropeSegLen) continue;
+        const Vec2 change = ab * ((d - ropeSegLen) / d);
         if (i != 0) {
             a -= change * 0.5f;
             b += change * 0.5f;

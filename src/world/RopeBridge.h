@@ -33,7 +33,7 @@ public:
     void Simulate();
 
 private:
-    void ApplyConstraint();
+    void ApplyConstraint(Vec2 start, Vec2 end);
     void DrawRope();
 
     std::vector<RopeSegment> ropeSegments;

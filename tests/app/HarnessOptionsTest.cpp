@@ -20,7 +20,7 @@ TEST(HarnessOptions, ReadsEveryOption) {
                        "--content",       "c",       "--data-dir",   "d",
                        "--dump",          "o.json",  "--screenshot", "s.png",
                        "--screenshot-at", "1",       "--log-file",   "l.txt",
-                       "--log-level",     "warning"},
+                       "--log-level",     "warning", "--size",       "600x800"},
                       o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -37,6 +37,7 @@ TEST(HarnessOptions, ReadsEveryOption) {
     EXPECT_EQ(o.screenshotAt, 1.0);
     EXPECT_EQ(o.logFile, "l.txt");
     EXPECT_EQ(o.logLevel, LogLevel::Warning);
+    EXPECT_EQ(o.size, (std::pair{600, 800}));
     EXPECT_EQ(o.FrameLimit(), 90);  // 2.5 s at 0.02 would be 125: the smaller wins
 }
 
@@ -58,6 +59,10 @@ TEST(HarnessOptions, BadOptionsSayWhatIsWrong) {
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--dump="}, "--dump needs a non-empty value"},
         {{"--screenshot-at", "1"}, "--screenshot-at needs --screenshot FILE"},
+        {{"--size", "600"}, "--size needs WIDTHxHEIGHT in pixels, 16 to 8192 each, not '600'"},
+        {{"--size", "0x800"}, "not '0x800'"},
+        {{"--size", "600x-8"}, "not '600x-8'"},
+        {{"--size", "99999x800"}, "not '99999x800'"},
     };
     for (const Case& c : cases) {
         HarnessOptions o;

@@ -1,6 +1,7 @@
 // Screenshots of the shipped Level1, read back from the PNG files the renderer writes: the rider's
 // pieces are where the camera's projection of their transforms says, in their sprites' colours,
 // and the on-screen buttons are drawn in their rectangles.
+#include "e2e/ReadPng.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/content/ContentLibrary.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/UiImage.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <filesystem>
 #include <string>
@@ -27,17 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-Image ReadPng(const fs::path& file) {
-    int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
-    Image img;
-    if (!data) return img;
-    img = Image(w, h);
-    std::memcpy(img.pixels().data(), data, static_cast<std::size_t>(w) * h * 4);
-    stbi_image_free(data);
-    return img;
-}
 
 bool Near(Rgba8 a, Rgba8 b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
