@@ -43,6 +43,7 @@ void AnimalCamera::Awake() {
 
 void AnimalCamera::Start() {
     cam = Camera::main();
+    if (cam) camLifetime_ = cam->gameObject().Lifetime();
     // Each missing piece is said once; the camera then works with what it has.
     if (!virtualCamera) Log::Error("Please assign Virtual Camera", &gameObject());
     else if (!cameraShakeNoise) Log::Error("Please add Camera Noise component", &gameObject());
@@ -135,7 +136,7 @@ void AnimalCamera::PositionStep() {
 }
 
 void AnimalCamera::Update() {
-    if (uiCamera && cam) uiCamera->orthographicSize = cam->orthographicSize;
+    if (uiCamera && cam && !camLifetime_.expired()) uiCamera->orthographicSize = cam->orthographicSize;
     if (!canFollow || !TargetAlive()) return;
     EffectsPass();
     const float s = LensSize();

@@ -78,7 +78,7 @@ private:
     float speedMultiplier = 0;
     bool canFollow = false;
 
-    std::weak_ptr<const void> targetLifetime_;
+    std::weak_ptr<const void> targetLifetime_, camLifetime_;
     Subscription spawned_;
     bool reported_ = false;
 };

@@ -20,6 +20,7 @@ void Parallax::Describe(Fields& f) {
 void Parallax::Start() {
     Camera* main = Camera::main();
     Cam = main ? &main->transform() : nullptr;
+    if (main) camLifetime_ = main->gameObject().Lifetime();
     if (!Cam) Log::Error("Parallax: no main camera in the scene.", &gameObject());
     startPos = transform().position().x;
     parallaxPosition = transform().position();
@@ -37,7 +38,7 @@ void Parallax::Start() {
 }
 
 void Parallax::LateUpdate() {
-    if (!Cam) return;
+    if (!Cam || camLifetime_.expired()) return;
     const Vec3 here = transform().position();
     const float camX = Cam->position().x;
     if (isFollow) {

@@ -7,6 +7,8 @@
 #include "platform/Component.h"
 #include "platform/Math.h"
 
+#include <memory>
+
 class Parallax : public Component {
     SUNDOWN_COMPONENT(Parallax)
 public:
@@ -29,4 +31,5 @@ private:
     float length = 0;
     Transform* Cam = nullptr;
     Vec3 parallaxPosition{};
+    std::weak_ptr<const void> camLifetime_;  // the camera's object may go before the layer
 };

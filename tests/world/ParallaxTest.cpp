@@ -143,6 +143,15 @@ TEST(Parallax, ALayerWithoutAPositiveLengthDoesNotRepeat) {
     EXPECT_FLOAT_EQ(p->transform().position().x, 0);
 }
 
+TEST(Parallax, ALayerOutlivingItsCameraStaysWhereItWas) {
+    LayerWorld w;
+    Parallax* p = w.Layer(0, [](Parallax& l) { l.ParallaxEffect = 0.5f; });
+    w.CameraAt(10);
+    w.engine.Destroy(&w.cam->gameObject());
+    w.Frames(3);
+    EXPECT_FLOAT_EQ(p->transform().position().x, 5);
+}
+
 TEST(Parallax, FollowingLayerKeepsTheCameraXAndIgnoresTheRest) {
     LayerWorld w;
     Parallax* p = w.Layer(5, [](Parallax& l) {
