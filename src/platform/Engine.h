@@ -3,9 +3,9 @@
 // scene loading) that hook into the frame. One engine runs at a time; Engine::Current() is it.
 //
 // Frame(dt): input -> pending Starts -> fixed steps (FixedUpdate, module steps: physics and contact
-// notifications) -> Update -> timed sequences resume -> module work after updates (the camera rig
-// moves the main camera) -> LateUpdate (parallax reads the camera's final position) -> module late
-// work -> render -> deferred destroys -> module frame end (scene loads).
+// notifications) -> Update -> timed sequences resume -> module work after updates (the animation
+// poses this frame; the camera rig moves the main camera) -> LateUpdate (parallax reads the camera's
+// final position) -> module late work -> render -> deferred destroys -> module frame end (scene loads).
 #include "platform/FrameClock.h"
 #include "platform/FrameTimings.h"
 #include "platform/Scene.h"

@@ -3,6 +3,8 @@
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
 #include "platform/TypeRegistry.h"
+#include "rider/AnimalAligner.h"
+#include "rider/AnimalAnimator.h"
 #include "rider/AnimalData.h"
 #include "rider/AnimalHealth.h"
 #include "rider/AnimalMotor.h"
@@ -21,9 +23,9 @@ void AnimalController::Init() {
     }
     InitMotor();
     // The other modules join the rider with their own work; until then each is reported missing.
-    if (!animalAnimator) Log("Please add Animal Animator component", LogLevel::Info);
+    InitAnimator();
     if (!animalAudio) Log("Please add Animal Audio component", LogLevel::Info);
-    if (!animalAligner) Log("Please add Animal Aligner component", LogLevel::Info);
+    InitAligner();
     InitHealth();
     InitStamina();
     if (!rangeAttack) Log("Please add range attack component", LogLevel::Info);
@@ -42,6 +44,22 @@ void AnimalController::InitMotor() {
     motorJump_ = animalMotor->OnJump.Subscribe(this, &AnimalController::AnimalMotor_OnJump);
     motorBound_ = true;
     isInitialized = true;
+}
+
+void AnimalController::InitAnimator() {
+    if (!animalAnimator) {
+        Log("Please add Animal Animator component", LogLevel::Info);
+        return;
+    }
+    animalAnimator->Init(animalData->animatorData);
+}
+
+void AnimalController::InitAligner() {
+    if (!animalAligner) {
+        Log("Please add Animal Aligner component", LogLevel::Info);
+        return;
+    }
+    animalAligner->Init(animalData->alignmentData, animalData->motorData.groundLayer);
 }
 
 void AnimalController::InitHealth() {
@@ -76,13 +94,29 @@ AnimalMotor* AnimalController::Motor() const {
 void AnimalController::InputLoop() {
     if (!isInitialized) return;
     MotorUpdates();
-    // The animator's and the audio's per-frame turns come between the motor and stamina.
+    AnimatorUpdates();
+    // The audio's per-frame turn comes between the animator and stamina.
     StaminaUpdates();
     // The attacks take their per-frame turn last, once the rider has them.
 }
 
 void AnimalController::MotorUpdates() {
     if (AnimalMotor* motor = Motor()) motor->InputLoop(InputMove, canRun && InputMoveModifier);
+}
+
+void AnimalController::AnimatorUpdates() {
+    if (!animalAnimator) return;
+    AnimalMotor* motor = Motor();
+    animalAnimator->Flip(InputMove);
+    if (!motor) return;
+    // In the air the dust stops and the blend rests at 0, while the vertical speed picks the air pose.
+    if (motor->IsGrounded) {
+        animalAnimator->SetVerticalSpeed(0);
+        animalAnimator->SetMovingBlend(motor->NormalizedVelocity);
+    } else {
+        animalAnimator->SetVerticalSpeed(motor->CurrentVelocity.y);
+        animalAnimator->SetMovingBlend(0);
+    }
 }
 
 void AnimalController::StaminaUpdates() {
@@ -97,7 +131,17 @@ void AnimalController::StaminaUpdates() {
 void AnimalController::FixedUpdate() {
     if (!isInitialized) return;
     MotorPhysicsLoop();
-    // The animator's grounded flag and the aligner follow here once the rider has them.
+    AnimatorPhysicsLoop();
+    AlignerPhysicsLoop();
+}
+
+void AnimalController::AnimatorPhysicsLoop() {
+    if (!animalAnimator) return;
+    if (AnimalMotor* motor = Motor()) animalAnimator->SetIsGrounded(motor->IsGrounded);
+}
+
+void AnimalController::AlignerPhysicsLoop() {
+    if (animalAligner) animalAligner->AlignLoop();
 }
 
 void AnimalController::MotorPhysicsLoop() {
@@ -121,6 +165,7 @@ void AnimalController::Dash() {
         animalStamina->SetStamina(
             std::max(0.0f, animalStamina->Stamina() - animalData->staminaData.DashDepletionRate));
     if (AnimalMotor* motor = Motor()) motor->InputDash = true;
+    if (animalAnimator) animalAnimator->PlayDashParticles();
 }
 
 // The sword and the bow answer these once the rider carries its attack modules; until then there
@@ -129,26 +174,33 @@ void AnimalController::MeleeAttack() {}
 void AnimalController::StartShooting() {}
 void AnimalController::StopShooting() {}
 
-// Jump and landing sounds and the dust cloud hang off these once the rider has audio and animator.
-void AnimalController::AnimalMotor_OnJump() {}
-void AnimalController::AnimalMotor_OnGround() {}
+// The jump and landing sounds join these once the rider has audio.
+void AnimalController::AnimalMotor_OnJump() {
+    if (animalAnimator) animalAnimator->PlayJumpCloud();
+}
+
+void AnimalController::AnimalMotor_OnGround() {
+    if (animalAnimator) animalAnimator->PlayJumpCloud();
+}
 
 void AnimalController::AnimalHealth_OnDamage(int currentHealth, int /*damage*/, bool isDead,
-                                             SceneObject* /*hitby*/) {
+                                             SceneObject* hitby) {
     if (isDead) {
         Die("Damaged");
         return;
     }
     ::Log::Writef(LogLevel::Info, &gameObject(), "Health {}", currentHealth);
     OnHealthChange.Raise(NormalizedHealth(static_cast<float>(currentHealth)));
-    // The injury animation and the hurt sound for a hit with a known source follow here once the
-    // rider has an animator and audio.
+    // Healing and revival come without a source: no injury then. The hurt sound joins with audio.
+    if (animalAnimator && hitby)
+        animalAnimator->PlayInjuredAnimation(IsSceneObjectAtFront(transform(), hitby->transform()));
 }
 
 void AnimalController::Die(std::string_view /*reason*/) {
     isInitialized = false;
     if (AnimalMotor* motor = Motor()) motor->DisableMotor();
-    // The animator's death pose comes here, before the ragdolls take over from it.
+    // The pose the animation stops in is the one the ragdolls start from.
+    if (animalAnimator) animalAnimator->PlayDeath();
     if (animalHealth) animalHealth->ActivateRagdolls();
     // The rider's sounds stop here once it has audio.
     OnHealthChange.Raise(0);
@@ -178,7 +230,8 @@ void AnimalController::Log(std::string_view message, LogLevel level) const {
 }
 
 void AnimalController::Describe(Fields& f) {
-    f("animalData", animalData)("animalMotor", animalMotor);
+    f("animalData", animalData)("animalMotor", animalMotor)("animalAnimator", animalAnimator);
+    f("animalAligner", animalAligner);
     f("animalHealth", animalHealth)("animalStamina", animalStamina);
     f("InputMove", InputMove, FieldUse::State)("InputMoveModifier", InputMoveModifier, FieldUse::State);
     f("shootDirection", shootDirection, FieldUse::State)("shootForce", shootForce, FieldUse::State);

@@ -74,12 +74,17 @@ public:
 
 private:
     void InitMotor();
+    void InitAnimator();
+    void InitAligner();
     void InitHealth();
     void InitStamina();
     AnimalMotor* Motor() const;  // the motor, or null once it has been removed
     void MotorUpdates();
+    void AnimatorUpdates();
     void StaminaUpdates();
     void MotorPhysicsLoop();
+    void AnimatorPhysicsLoop();
+    void AlignerPhysicsLoop();
     void AnimalMotor_OnJump();
     void AnimalMotor_OnGround();
     void AnimalHealth_OnDamage(int currentHealth, int damage, bool isDead, SceneObject* hitby);

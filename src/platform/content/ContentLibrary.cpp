@@ -68,6 +68,7 @@ bool ContentLibrary::Open(const fs::path& dir) {
     problems_.Clear();
     settings_ = BuildSettings();
     assets_.clear();
+    assetFiles_.clear();
     templates_.clear();
     brokenTemplates_.clear();
 
@@ -87,28 +88,44 @@ bool ContentLibrary::Open(const fs::path& dir) {
 
     CheckEngine engine;
     std::map<std::string, json> assetFields;
-    LoadAssets(assetFields);  // made first, so templates can reference them...
-    LoadTemplates();          // ...and assets can reference templates once their fields are read
+    // Made first, so templates can reference them; animation clips and machines are assets too.
+    LoadAssets("assets", assetFields);
+    LoadAssets("animation", assetFields);
+    LoadTemplates();  // ...and assets can reference templates once their fields are read
     AssetResolver resolver(*this);
     for (auto& [name, fields] : assetFields) {
         DataAsset* a = assets_.at(name).get();
         FieldReader::Context context{
-            settings_, resolver, FileLabel("assets/" + name + ".json"), {}, std::string(a->TypeName()), {}};
+            settings_, resolver, FileLabel(assetFiles_.at(name)), {}, std::string(a->TypeName()), {}};
         FieldReader::Read(
             fields, [a](Fields& f) { a->Describe(f); }, context, problems_);
+    }
+    // Every asset has its fields now, so one may look into those it references.
+    for (auto& [name, asset] : assets_) {
+        const std::string file = FileLabel(assetFiles_.at(name));
+        const std::string type(asset->TypeName());
+        asset->Loaded([&](std::string_view field, std::string_view message) {
+            problems_.Add(file, {}, type + "." + std::string(field), std::string(message));
+        });
     }
     return problems_.Empty();
 }
 
-void ContentLibrary::LoadAssets(std::map<std::string, json>& fields) {
-    for (const std::string& name : JsonFiles(dir_ / "assets")) {
-        const std::string file = FileLabel("assets/" + name + ".json");
+void ContentLibrary::LoadAssets(const std::string& folder, std::map<std::string, json>& fields) {
+    for (const std::string& name : JsonFiles(dir_ / folder)) {
+        const std::string relative = folder + "/" + name + ".json";
+        const std::string file = FileLabel(relative);
         if (!BuildSettings::IsSafeName(name)) {
             problems_.Add(file, {}, {}, "asset file names use letters, digits, space, '_' and '-'");
             continue;
         }
+        if (auto seen = assetFiles_.find(name); seen != assetFiles_.end()) {
+            problems_.Add(file, {}, {},
+                          fmt::format("another asset is named \"{}\" ({})", name, seen->second));
+            continue;
+        }
         json doc;
-        if (!JsonSource::Load(dir_ / "assets" / (name + ".json"), file, doc, problems_)) continue;
+        if (!JsonSource::Load(dir_ / folder / (name + ".json"), file, doc, problems_)) continue;
         if (!doc.is_object()) {
             problems_.Add(file, {}, {}, "expected {\"type\": \"AssetType\", \"fields\": {...}}");
             continue;
@@ -139,6 +156,7 @@ void ContentLibrary::LoadAssets(std::map<std::string, json>& fields) {
         if (!ok) continue;
         auto asset = info->create();
         asset->name = name;
+        assetFiles_.emplace(name, relative);
         if (auto f = doc.find("fields"); f != doc.end()) fields.emplace(name, std::move(*f));
         assets_.emplace(name, std::move(asset));
     }

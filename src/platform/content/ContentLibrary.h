@@ -4,6 +4,7 @@
 //   scenes/<Name>.json    scene files (read at each load)
 //   templates/<Name>.json object templates (read once, checked, kept)
 //   assets/<Name>.json    data assets {"type": "AnimalData", "fields": {...}} (read once, shared)
+//   animation/<Name>.json animation clips and state machines, data assets of the same form
 // Data assets and templates live as long as the library, which the program keeps for the whole
 // process: a scene change never reloads them, so run-time state kept in an asset survives it.
 #include "platform/DataAsset.h"
@@ -62,7 +63,7 @@ public:
 
 private:
     const ObjectTree* LookupTemplate(std::string_view name, std::string& why) const;
-    void LoadAssets(std::map<std::string, nlohmann::json>& fields);
+    void LoadAssets(const std::string& folder, std::map<std::string, nlohmann::json>& fields);
     void LoadTemplates();
     const ObjectTree* LoadTemplate(const std::string& name, std::string& why);
 
@@ -70,6 +71,7 @@ private:
     BuildSettings settings_;
     ContentProblems problems_;
     std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> assets_;
+    std::map<std::string, std::string, std::less<>> assetFiles_;  // name -> "assets/RiderData.json"
     std::map<std::string, std::unique_ptr<ObjectTemplate>, std::less<>> templates_;
     // While templates are read: what exists, what is being read (to catch one containing itself)
     // and what turned out broken.
