@@ -36,6 +36,10 @@ struct Registrar {
 // Prints "name value unit". Whitespace in name or unit would break the line format, so it becomes '_'.
 void Report(std::string_view name, double value, std::string_view unit);
 
+// Starts (true) or stops (false) counting heap allocations; returns the count since the last call
+// and starts the next count at 0.
+long long CountAllocations(bool on);
+
 // Four significant digits without an exponent ("4.2", "1235", "0.0001234"); "nan" and "inf" as such.
 std::string FormatValue(double value);
 
