@@ -84,6 +84,18 @@ const BrokenCase kBroken[] = {
      "ProbeData.speed: expected a number"},
     {"unknown asset type", "assets/Shared.json", R"({"type": "Nothing"})", "",
      "unknown data asset type \"Nothing\""},
+    {"machine transition to a missing state", "animation/Walker.json",
+     R"({"type": "AnimationMachine", "fields": {"states": [{"name": "Idle", "clip": "Step"}],
+        "transitions": [{"from": "Idle", "to": "Gallop", "hasExitTime": true}]}})",
+     "", "AnimationMachine.transitions[0].to: no state \"Gallop\""},
+    {"machine clip that is no clip", "animation/Walker.json",
+     R"({"type": "AnimationMachine", "fields": {"states": [{"name": "Idle", "clip": "Shared"}]}})", "",
+     "AnimationMachine.states[0].clip"},
+    {"clip keys out of order", "animation/Step.json",
+     R"({"type": "AnimationClip", "fields": {"tracks": [{"bone": "Leg", "keys": [{"time": 0.5}, {"time": 0.2}]}]}})",
+     "", "AnimationClip.tracks[0].keys[1].time: keys must be in time order"},
+    {"an animation asset named like another asset", "animation/Shared.json", R"({"type": "AnimationClip"})",
+     "", "another asset is named \"Shared\" (assets/Shared.json)"},
     {"scene missing from build.json's list", "build.json", R"({"scenes": ["Boot", "Level1", "Level9"]})", "",
      "no file scenes/Level9.json"},
     {"unknown layer in the collision matrix", "build.json",
@@ -100,6 +112,7 @@ protected:
         content.Write("templates/Arrow.json", R"({"objects": [{"name": "Arrow"}]})");
         content.Write("assets/Shared.json", R"({"type": "ProbeData"})");
         content.Write("assets/Counter.json", R"({"type": "OtherData", "fields": {"n": 2}})");
+        content.Write("animation/Step.json", R"({"type": "AnimationClip", "fields": {"length": 0.5}})");
     }
 };
 
