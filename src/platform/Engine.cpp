@@ -1,5 +1,7 @@
 #include "platform/Engine.h"
 
+#include "platform/MainThread.h"
+
 #include <algorithm>
 
 namespace {
@@ -208,6 +210,7 @@ void Engine::Frame(float realDelta) {
 
     // Index loops: a hook may add a module (the first physics world of a scene load does).
     for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].PollInput();
+    MainThread::Drain();  // the one point where other threads' work reaches the game
     RunPendingStarts();
 
     const Clock::time_point stepsStart = Now(measure);

@@ -2,10 +2,12 @@
 // The engine: scenes, the frame loop, timed sequences and the modules (physics, input, rendering,
 // scene loading) that hook into the frame. One engine runs at a time; Engine::Current() is it.
 //
-// Frame(dt): input -> pending Starts -> fixed steps (FixedUpdate, module steps: physics and contact
-// notifications) -> Update -> timed sequences resume -> module work after updates (the animation
-// poses this frame; the camera rig moves the main camera) -> LateUpdate (parallax reads the camera's
-// final position) -> module late work -> render -> deferred destroys -> module frame end (scene loads).
+// Frame(dt): input -> main-thread hand-over (MainThread::Drain: completions of web requests and ad
+// callbacks posted by other threads) -> pending Starts -> fixed steps (FixedUpdate, module steps:
+// physics and contact notifications) -> Update -> timed sequences resume -> module work after
+// updates (the animation poses this frame; the camera rig moves the main camera) -> LateUpdate
+// (parallax reads the camera's final position) -> module late work -> render -> deferred destroys
+// -> module frame end (scene loads).
 #include "platform/FrameClock.h"
 #include "platform/FrameTimings.h"
 #include "platform/Scene.h"
