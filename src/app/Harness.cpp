@@ -11,6 +11,7 @@
 #include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "platform/Random.h"
+#include "platform/analytics/Analytics.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/SceneManager.h"
 #include "platform/render/RenderModule.h"
@@ -170,8 +171,12 @@ int RunSundown(int argc, char** argv) {
 
     if (!o.dataDir.empty()) DataDir::SetExplicit(o.dataDir);
     Preferences::OpenShared(DataDir::Path());
+    Analytics::OpenShared(DataDir::Path());
     struct ClosePrefs {
-        ~ClosePrefs() { Preferences::CloseShared(); }
+        ~ClosePrefs() {
+            Analytics::CloseShared();
+            Preferences::CloseShared();
+        }
     } closePrefs;
     Random::Seed(o.seed);
     input.SetScreenSize(Screen::width(), Screen::height());
