@@ -1,0 +1,117 @@
+#include "platform/ads/AdNetworkSettings.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct Member {
+    const char* name;
+    std::function<bool(const Json&, AdNetworkSettings&, std::string&)> read;
+};
+
+Member Number(const char* name, float AdNetworkSettings::*field, float lo, float hi) {
+    return {name, [=](const Json& v, AdNetworkSettings& s, std::string& why) {
+                if (!v.is_number() || v.get<double>() < lo || v.get<double>() > hi) {
+                    why = hi < 1e9f ? fmt::format("must be a number from {} to {}", lo, hi)
+                                    : fmt::format("must be a number of at least {}", lo);
+                    return false;
+                }
+                s.*field = v.get<float>();
+                return true;
+            }};
+}
+
+const std::vector<Member>& Members() {
+    static const std::vector<Member> members = {
+        Number("initLatencySeconds", &AdNetworkSettings::initLatencySeconds, 0, 1e9f),
+        Number("loadLatencySeconds", &AdNetworkSettings::loadLatencySeconds, 0, 1e9f),
+        Number("failureRate", &AdNetworkSettings::failureRate, 0, 1),
+        Number("fillRate", &AdNetworkSettings::fillRate, 0, 1),
+        Number("showFailureRate", &AdNetworkSettings::showFailureRate, 0, 1),
+        Number("countdownSeconds", &AdNetworkSettings::countdownSeconds, 0, 1e9f),
+        Number("headlessCloseSeconds", &AdNetworkSettings::headlessCloseSeconds, 0, 1e9f),
+        {"paidValueMicros",
+         [](const Json& v, AdNetworkSettings& s, std::string& why) {
+             if (!v.is_number_integer() || v.get<long long>() < 0) {
+                 why = "must be a whole number of at least 0";
+                 return false;
+             }
+             s.paidValueMicros = v.get<long long>();
+             return true;
+         }},
+        {"currencyCode",
+         [](const Json& v, AdNetworkSettings& s, std::string& why) {
+             const bool ok = v.is_string() && v.get<std::string>().size() == 3;
+             if (!ok) {
+                 why = "must be a three-letter currency code such as \"USD\"";
+                 return false;
+             }
+             s.currencyCode = v.get<std::string>();
+             return true;
+         }},
+        {"seed",
+         [](const Json& v, AdNetworkSettings& s, std::string& why) {
+             if (!v.is_number_unsigned() || v.get<unsigned long long>() > 0xffffffffull) {
+                 why = "must be a whole number from 0 to 4294967295";
+                 return false;
+             }
+             s.seed = v.get<unsigned>();
+             return true;
+         }},
+    };
+    return members;
+}
+
+}  // namespace
+
+bool AdNetworkSettings::Parse(const std::string& text, const std::string& source, AdNetworkSettings& out,
+                              std::string& error) {
+    Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        error = source + ": not valid JSON";
+        return false;
+    }
+    if (!doc.is_object()) {
+        error = source + ": must be a JSON object";
+        return false;
+    }
+    AdNetworkSettings s = out;
+    for (const auto& [key, value] : doc.items()) {
+        const auto& all = Members();
+        auto it = std::find_if(all.begin(), all.end(), [&](const Member& m) { return key == m.name; });
+        if (it == all.end()) {
+            std::string names;
+            for (const Member& m : all) names += (names.empty() ? "" : ", ") + std::string(m.name);
+            error = fmt::format("{}: unknown member \"{}\" (known: {})", source, key, names);
+            return false;
+        }
+        std::string why;
+        if (!it->read(value, s, why)) {
+            error = fmt::format("{}: {} {}", source, key, why);
+            return false;
+        }
+    }
+    out = std::move(s);
+    return true;
+}
+
+bool AdNetworkSettings::Load(const std::filesystem::path& contentDir, AdNetworkSettings& out, std::string& error) {
+    const std::filesystem::path file = contentDir / kFileName;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return true;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), file.string(), out, error);
+}
