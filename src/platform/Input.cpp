@@ -155,6 +155,7 @@ float Input::AxisRaw(std::string_view axis) const {
         }
         return 0;
     }
+    if (grab_) return 0;
     static const int kLeft = SlotOf(SDLK_LEFT), kA = SlotOf(SDLK_a);
     static const int kRight = SlotOf(SDLK_RIGHT), kD = SlotOf(SDLK_d);
     const bool left = keys_[kLeft].held || keys_[kA].held;
@@ -281,7 +282,47 @@ void Input::CloseController(std::int32_t instanceId) {
     stick_ = 0;  // a stick unplugged mid-push must not keep steering
 }
 
+void Input::SetGrab(Grab* grab) {
+    if (grab && !grab_) {
+        ReleaseAll();
+        stick_ = 0;
+    }
+    grab_ = grab;
+}
+
+Vec2 Input::EventPosition(const SDL_Event& e) const {
+    switch (e.type) {
+        case SDL_MOUSEMOTION: return FromSdl(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: return FromSdl(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            // Finger coordinates are normalised to the window, from its top-left corner.
+            return {static_cast<float>(static_cast<double>(e.tfinger.x) * width_),
+                    static_cast<float>((1.0 - static_cast<double>(e.tfinger.y)) * height_)};
+        default: return {};
+    }
+}
+
 void Input::HandleSdlEvent(const SDL_Event& e) {
+    if (grab_) {
+        switch (e.type) {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+            case SDL_MOUSEMOTION:
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEWHEEL:
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+            case SDL_CONTROLLERAXISMOTION:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: grab_->HandleGrabbedEvent(e); return;
+            default: break;
+        }
+    }
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -310,9 +351,7 @@ void Input::HandleSdlEvent(const SDL_Event& e) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
-            // Finger coordinates are normalised to the window, from its top-left corner.
-            Vec2 at{static_cast<float>(static_cast<double>(e.tfinger.x) * width_),
-                    static_cast<float>((1.0 - static_cast<double>(e.tfinger.y)) * height_)};
+            const Vec2 at = EventPosition(e);
             std::int64_t id = e.tfinger.fingerId;
             if (e.type == SDL_FINGERDOWN) TouchDown(id, at);
             else if (e.type == SDL_FINGERMOTION) TouchMove(id, at);

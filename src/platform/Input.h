@@ -127,6 +127,21 @@ public:
     // Returns false (and changes nothing) for an unknown axis; the value is clamped to -1..1.
     bool SetAxisOverride(std::string_view axis, float value);
 
+    // Something that takes every input event for itself for a while (a full-screen ad over the
+    // game). While one is set, key, mouse, touch and controller events go to it alone, so the game
+    // and the UI read nothing pressed and the axis reads 0; setting it releases whatever is held,
+    // as losing focus does. Window and device events still reach the service. Not owned.
+    class Grab {
+    public:
+        virtual ~Grab() = default;
+        virtual void HandleGrabbedEvent(const SDL_Event& event) = 0;
+    };
+    void SetGrab(Grab* grab);
+    Grab* grab() const { return grab_; }
+    // Where a mouse button, mouse motion or finger event happened, in the service's pixels (origin
+    // bottom-left).
+    Vec2 EventPosition(const SDL_Event& event) const;
+
     void SetScreenSize(int width, int height);
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
@@ -176,6 +191,7 @@ private:
     int width_ = kDefaultScreenWidth, height_ = kDefaultScreenHeight;
     std::vector<_SDL_GameController*> controllers_;
     std::vector<std::unique_ptr<Source>> sources_;
+    Grab* grab_ = nullptr;
     mutable std::vector<std::string> reportedAxes_;
     mutable bool reportedButton_ = false, reportedTouch_ = false;
 };

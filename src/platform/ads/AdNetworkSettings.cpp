@@ -28,6 +28,69 @@ Member Number(const char* name, float AdNetworkSettings::*field, float lo, float
             }};
 }
 
+// A text member of the card.
+Member CardText(const char* name, std::string AdCreative::*field) {
+    return {name, [=](const Json& v, AdNetworkSettings& s, std::string& why) {
+                if (!v.is_string()) {
+                    why = "must be a string";
+                    return false;
+                }
+                s.card.*field = v.get<std::string>();
+                return true;
+            }};
+}
+
+// "#RRGGBB" or "#RRGGBBAA".
+bool ParseColor(const std::string& text, Color& out) {
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
+    if (text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) return false;
+    const std::uint32_t v = static_cast<std::uint32_t>(std::stoul(text.substr(1), nullptr, 16));
+    out = text.size() == 7 ? Color::Hex(v) : Color::Hex(v >> 8, (v & 0xFF) / 255.0f);
+    return true;
+}
+
+const std::vector<Member>& CardMembers() {
+    static const std::vector<Member> members = {
+        CardText("title", &AdCreative::title),
+        CardText("tagline", &AdCreative::tagline),
+        CardText("callToAction", &AdCreative::callToAction),
+        CardText("poster", &AdCreative::poster),
+        CardText("panel", &AdCreative::panel),
+        CardText("button", &AdCreative::button),
+        CardText("roundButton", &AdCreative::roundButton),
+        CardText("closeIcon", &AdCreative::closeIcon),
+        {"textColor",
+         [](const Json& v, AdNetworkSettings& s, std::string& why) {
+             if (!v.is_string() || !ParseColor(v.get<std::string>(), s.card.textColor)) {
+                 why = "must be a colour such as \"#FFF3DC\"";
+                 return false;
+             }
+             return true;
+         }},
+    };
+    return members;
+}
+
+// Reads the members of `object` by the table; `where` names the object in errors.
+bool ReadMembers(const Json& object, const std::vector<Member>& table, const std::string& where,
+                 AdNetworkSettings& s, std::string& error) {
+    for (const auto& [key, value] : object.items()) {
+        auto it = std::find_if(table.begin(), table.end(), [&](const Member& m) { return key == m.name; });
+        if (it == table.end()) {
+            std::string names;
+            for (const Member& m : table) names += (names.empty() ? "" : ", ") + std::string(m.name);
+            error = fmt::format("{}: unknown member \"{}\" (known: {})", where, key, names);
+            return false;
+        }
+        std::string why;
+        if (!it->read(value, s, why)) {
+            error = fmt::format("{}: {} {}", where, key, why);
+            return false;
+        }
+    }
+    return true;
+}
+
 const std::vector<Member>& Members() {
     static const std::vector<Member> members = {
         Number("initLatencySeconds", &AdNetworkSettings::initLatencySeconds, 0, 1e9f),
@@ -65,6 +128,14 @@ const std::vector<Member>& Members() {
              s.seed = v.get<unsigned>();
              return true;
          }},
+        {"card",
+         [](const Json& v, AdNetworkSettings& s, std::string& why) {
+             if (!v.is_object()) {
+                 why = "must be an object";
+                 return false;
+             }
+             return true;  // its members are read by the caller (they need the file's name)
+         }},
     };
     return members;
 }
@@ -83,21 +154,8 @@ bool AdNetworkSettings::Parse(const std::string& text, const std::string& source
         return false;
     }
     AdNetworkSettings s = out;
-    for (const auto& [key, value] : doc.items()) {
-        const auto& all = Members();
-        auto it = std::find_if(all.begin(), all.end(), [&](const Member& m) { return key == m.name; });
-        if (it == all.end()) {
-            std::string names;
-            for (const Member& m : all) names += (names.empty() ? "" : ", ") + std::string(m.name);
-            error = fmt::format("{}: unknown member \"{}\" (known: {})", source, key, names);
-            return false;
-        }
-        std::string why;
-        if (!it->read(value, s, why)) {
-            error = fmt::format("{}: {} {}", source, key, why);
-            return false;
-        }
-    }
+    if (!ReadMembers(doc, Members(), source, s, error)) return false;
+    if (doc.contains("card") && !ReadMembers(doc["card"], CardMembers(), source + ": card", s, error)) return false;
     out = std::move(s);
     return true;
 }

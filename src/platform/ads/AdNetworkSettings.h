@@ -2,6 +2,8 @@
 // How the simulated ad network behaves, from content/ads.json (docs/content.md). Every member is
 // optional in the file; an absent one keeps the default below. An unknown member, a wrong type or a
 // value out of range is an error naming the file and the member.
+#include "platform/ads/AdPresenter.h"
+
 #include <filesystem>
 #include <string>
 
@@ -16,6 +18,7 @@ struct AdNetworkSettings {
     long long paidValueMicros = 1500;   // what an impression earns
     std::string currencyCode = "USD";
     unsigned seed = 1;  // of the network's own random numbers: the same seed, the same outcomes
+    AdCreative card;    // what its one house ad shows ("card" in the file)
 
     static constexpr const char* kFileName = "ads.json";
 

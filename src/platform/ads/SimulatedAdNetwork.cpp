@@ -46,7 +46,8 @@ public:
             return;
         }
         AdPresenter* screen = core->presenter;
-        AdPresenter::Request request{core->settings.countdownSeconds, core->settings.headlessCloseSeconds};
+        AdPresenter::Request request{core->settings.card, core->settings.countdownSeconds,
+                                     core->settings.headlessCloseSeconds};
         std::weak_ptr<Ad> self = weak_from_this();
         AdPresenter::Callbacks callbacks;
         // A network raises these three as the ad covers the screen.

@@ -308,7 +308,13 @@ TEST(AdNetworkSettingsFile, MembersTypesAndRanges) {
         {R"({"paidValueMicros": 1.5})", "ads.json: paidValueMicros must be a whole number of at least 0"},
         {R"({"fillrate": 1})", "ads.json: unknown member \"fillrate\" (known: initLatencySeconds, "
                                "loadLatencySeconds, failureRate, fillRate, showFailureRate, countdownSeconds, "
-                               "headlessCloseSeconds, paidValueMicros, currencyCode, seed)"},
+                               "headlessCloseSeconds, paidValueMicros, currencyCode, seed, card)"},
+        {R"({"card": {"title": "X", "textColor": "#FFF3DC"}})", ""},
+        {R"({"card": {"title": 3}})", "ads.json: card: title must be a string"},
+        {R"({"card": {"textColor": "orange"}})", "ads.json: card: textColor must be a colour such as \"#FFF3DC\""},
+        {R"({"card": {"font": "x"}})", "ads.json: card: unknown member \"font\" (known: title, tagline, "
+                                       "callToAction, poster, panel, button, roundButton, closeIcon, textColor)"},
+        {R"({"card": []})", "ads.json: card must be an object"},
         {R"([1])", "ads.json: must be a JSON object"},
         {R"({"fillRate": )", "ads.json: not valid JSON"},
     };
@@ -320,7 +326,11 @@ TEST(AdNetworkSettingsFile, MembersTypesAndRanges) {
     }
     AdNetworkSettings s;
     std::string error;
-    ASSERT_TRUE(AdNetworkSettings::Parse(R"({"fillRate": 0.5, "currencyCode": "EUR", "seed": 7})", "x", s, error));
+    ASSERT_TRUE(AdNetworkSettings::Parse(
+        R"({"fillRate": 0.5, "currencyCode": "EUR", "seed": 7, "card": {"title": "T", "textColor": "#10203040"}})", "x",
+        s, error));
+    EXPECT_EQ(s.card.title, "T");
+    EXPECT_EQ(s.card.textColor, Color::Hex(0x102030, 0x40 / 255.0f));
     EXPECT_EQ(s.fillRate, 0.5f);
     EXPECT_EQ(s.currencyCode, "EUR");
     EXPECT_EQ(s.seed, 7u);
