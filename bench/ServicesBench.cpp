@@ -1,6 +1,5 @@
 // The threaded services: a web request to a local server, and the main-thread hand-over itself.
 #include "Bench.h"
-
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/net/WebRequest.h"
@@ -28,7 +27,8 @@ double Median(std::vector<double> v) {
 SUNDOWN_BENCH(web_request) {
     httplib::Server server;
     const std::string document(1024, 'd');
-    server.Get("/doc", [&](const httplib::Request&, httplib::Response& r) { r.set_content(document, "text/plain"); });
+    server.Get("/doc",
+               [&](const httplib::Request&, httplib::Response& r) { r.set_content(document, "text/plain"); });
     server.set_tcp_nodelay(true);  // else Nagle and delayed ACKs add 40 ms to every answer
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { server.listen_after_bind(); });
@@ -45,7 +45,8 @@ SUNDOWN_BENCH(web_request) {
             std::this_thread::yield();
         }
         const auto end = Clock::now();
-        if (i >= 10 && request.Succeeded() && request.text().size() == document.size())  // the first ones warm up
+        if (i >= 10 && request.Succeeded() &&
+            request.text().size() == document.size())  // the first ones warm up
             ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
     Log::SetStderr(true);

@@ -11,6 +11,8 @@
 #include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "platform/Random.h"
+#include "platform/ads/InterstitialCard.h"
+#include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/SceneManager.h"
@@ -94,8 +96,12 @@ int Validate(ContentLibrary& library, const fs::path& dir) {
     ContentProblems problems;
     library.ValidateAll(problems);
     for (const ContentProblem& p : problems.All()) std::printf("%s\n", p.ToString().c_str());
-    if (!problems.Empty()) {
-        std::printf("%zu problem(s)\n", problems.Count());
+    AdNetworkSettings ads;
+    std::string adsError;
+    const bool adsOk = AdNetworkSettings::Load(dir, ads, adsError);
+    if (!adsOk) std::printf("%s\n", adsError.c_str());
+    if (!problems.Empty() || !adsOk) {
+        std::printf("%zu problem(s)\n", problems.Count() + (adsOk ? 0 : 1));
         return 1;
     }
     std::printf("content OK: %d scene(s), %zu template(s), %zu data asset(s)\n",
@@ -139,6 +145,8 @@ int RunSundown(int argc, char** argv) {
     engine.Module<EventSystem>();           // pointers reach the UI before the frame's steps
     if (o.validate) return Validate(library, contentDir);
     if (!library.Open(contentDir)) return Fail(library.problems().Summary());
+    AdNetworkSettings adSettings;
+    if (!AdNetworkSettings::Load(contentDir, adSettings, error)) return Fail(error);
 
     std::unique_ptr<InputScript> script;
     if (!o.input.empty()) {
@@ -181,6 +189,14 @@ int RunSundown(int argc, char** argv) {
     Random::Seed(o.seed);
     input.SetScreenSize(Screen::width(), Screen::height());
     if (script) input.AddSource(std::move(script));
+
+    // The ad network of this run, showing its ads on this engine's card; gone before the engine is.
+    auto network = std::make_unique<SimulatedAdNetwork>(adSettings);
+    network->SetPresenter(&engine.Module<InterstitialCard>());
+    AdService::UseShared(std::move(network));
+    struct DropAds {
+        ~DropAds() { AdService::UseShared(nullptr); }
+    } dropAds;
 
     SceneManager& scenes = engine.Module<SceneManager>();
     scenes.SetContent(&library);

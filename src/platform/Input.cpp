@@ -294,7 +294,8 @@ Vec2 Input::EventPosition(const SDL_Event& e) const {
     switch (e.type) {
         case SDL_MOUSEMOTION: return FromSdl(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: return FromSdl(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        case SDL_MOUSEBUTTONUP:
+            return FromSdl(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:

@@ -17,7 +17,8 @@ TEST(MainThreadHandOver, RunsPostsFromAnyThreadInOrderAtTheDrain) {
     EXPECT_TRUE(MainThread::IsCurrent());
     std::thread other([&] {
         EXPECT_FALSE(MainThread::IsCurrent());
-        for (int i = 0; i < 3; ++i) MainThread::Post([&ran, i] { ran.push_back("other " + std::to_string(i)); });
+        for (int i = 0; i < 3; ++i)
+            MainThread::Post([&ran, i] { ran.push_back("other " + std::to_string(i)); });
     });
     other.join();
     MainThread::Post([&] {
@@ -39,7 +40,7 @@ TEST(MainThreadHandOver, DelayedActionsWaitForTheirTime) {
     MainThread::PostAfter(30ms, [&] { ran.push_back(2); });
     MainThread::PostAfter(0ms, [&] { ran.push_back(1); });
     MainThread::PostAfter(30ms, [&] { ran.push_back(3); });  // same time: posting order
-    MainThread::PostAfter(1h, [] {});  // not due in this run
+    MainThread::PostAfter(1h, [] {});                        // not due in this run
     MainThread::Drain();
     EXPECT_EQ(ran, std::vector<int>{1});
     const auto end = std::chrono::steady_clock::now() + 5s;

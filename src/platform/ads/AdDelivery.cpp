@@ -28,7 +28,8 @@ AdDelivery::~AdDelivery() {
     }
 }
 
-std::function<void()> AdDelivery::Guarded(std::shared_ptr<Gate> gate, Token token, std::function<void()> answer) {
+std::function<void()> AdDelivery::Guarded(std::shared_ptr<Gate> gate, Token token,
+                                          std::function<void()> answer) {
     return [gate = std::move(gate), token = std::move(token), answer = std::move(answer)] {
         std::lock_guard lock(gate->mutex);
         if (gate->open && (!token || token->alive)) answer();
@@ -59,7 +60,8 @@ void AdDelivery::After(MainThread::Clock::duration delay, Token token, std::func
     {
         std::lock_guard lock(mutex_);
         timers_.push_back({MainThread::Clock::now() + delay, order_++, std::move(run)});
-        std::push_heap(timers_.begin(), timers_.end(), [](const Timed& a, const Timed& b) { return Later(a, b); });
+        std::push_heap(timers_.begin(), timers_.end(),
+                       [](const Timed& a, const Timed& b) { return Later(a, b); });
     }
     wake_.notify_all();
 }

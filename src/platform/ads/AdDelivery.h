@@ -64,7 +64,8 @@ private:
         std::uint64_t order;
         std::function<void()> run;
     };
-    static std::function<void()> Guarded(std::shared_ptr<Gate> gate, Token token, std::function<void()> answer);
+    static std::function<void()> Guarded(std::shared_ptr<Gate> gate, Token token,
+                                         std::function<void()> answer);
     void Run();
 
     Mode mode_;

@@ -5,7 +5,14 @@
 
 struct AdError {
     // The codes a real network uses for the same cases.
-    enum Code { kInternal = 0, kInvalidRequest = 1, kNetwork = 2, kNoFill = 3, kNotReady = 4, kAlreadyShown = 5 };
+    enum Code {
+        kInternal = 0,
+        kInvalidRequest = 1,
+        kNetwork = 2,
+        kNoFill = 3,
+        kNotReady = 4,
+        kAlreadyShown = 5
+    };
 
     int code = kInternal;
     std::string message;

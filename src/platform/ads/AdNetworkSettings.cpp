@@ -129,7 +129,7 @@ const std::vector<Member>& Members() {
              return true;
          }},
         {"card",
-         [](const Json& v, AdNetworkSettings& s, std::string& why) {
+         [](const Json& v, AdNetworkSettings&, std::string& why) {
              if (!v.is_object()) {
                  why = "must be an object";
                  return false;
@@ -155,12 +155,14 @@ bool AdNetworkSettings::Parse(const std::string& text, const std::string& source
     }
     AdNetworkSettings s = out;
     if (!ReadMembers(doc, Members(), source, s, error)) return false;
-    if (doc.contains("card") && !ReadMembers(doc["card"], CardMembers(), source + ": card", s, error)) return false;
+    if (doc.contains("card") && !ReadMembers(doc["card"], CardMembers(), source + ": card", s, error))
+        return false;
     out = std::move(s);
     return true;
 }
 
-bool AdNetworkSettings::Load(const std::filesystem::path& contentDir, AdNetworkSettings& out, std::string& error) {
+bool AdNetworkSettings::Load(const std::filesystem::path& contentDir, AdNetworkSettings& out,
+                             std::string& error) {
     const std::filesystem::path file = contentDir / kFileName;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return true;

@@ -8,12 +8,12 @@
 #include <string>
 
 struct AdNetworkSettings {
-    float initLatencySeconds = 0.3f;  // until Initialize's completion
-    float loadLatencySeconds = 1.0f;  // until a load's completion
-    float failureRate = 0.05f;        // share of loads that fail with a network error, 0..1
-    float fillRate = 0.9f;            // share of the other loads that bring an ad (else "No fill."), 0..1
-    float showFailureRate = 0.0f;     // share of shows that fail to open, 0..1
-    float countdownSeconds = 3.0f;    // the card's countdown before its close button appears
+    float initLatencySeconds = 0.3f;    // until Initialize's completion
+    float loadLatencySeconds = 1.0f;    // until a load's completion
+    float failureRate = 0.05f;          // share of loads that fail with a network error, 0..1
+    float fillRate = 0.9f;              // share of the other loads that bring an ad (else "No fill."), 0..1
+    float showFailureRate = 0.0f;       // share of shows that fail to open, 0..1
+    float countdownSeconds = 3.0f;      // the card's countdown before its close button appears
     float headlessCloseSeconds = 2.0f;  // without a window the card closes itself after this long
     long long paidValueMicros = 1500;   // what an impression earns
     std::string currencyCode = "USD";

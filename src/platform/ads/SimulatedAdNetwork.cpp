@@ -15,7 +15,8 @@ struct SimulatedAdNetwork::Core {
     AdPresenter* presenter = nullptr;
     std::mt19937 random;
 
-    Core(AdNetworkSettings s, AdDelivery::Mode mode) : settings(std::move(s)), delivery(mode), random(settings.seed) {}
+    Core(AdNetworkSettings s, AdDelivery::Mode mode)
+        : settings(std::move(s)), delivery(mode), random(settings.seed) {}
 
     bool Chance(float rate) {
         // Always draws, so later outcomes do not depend on the rates of earlier calls.
@@ -128,7 +129,8 @@ void SimulatedAdNetwork::Initialize(InitializeDone done) {
                           [done = std::move(done)] { done(AdInitializationStatus{true}); });
 }
 
-PendingAdLoad SimulatedAdNetwork::LoadInterstitial(const std::string& adUnitId, const AdRequest&, LoadDone done) {
+PendingAdLoad SimulatedAdNetwork::LoadInterstitial(const std::string& adUnitId, const AdRequest&,
+                                                   LoadDone done) {
     if (!done) return {};
     Core& core = *core_;
     const bool failed = core.Chance(core.settings.failureRate);
@@ -136,8 +138,8 @@ PendingAdLoad SimulatedAdNetwork::LoadInterstitial(const std::string& adUnitId, 
     std::shared_ptr<Ad> ad;
     std::optional<AdError> error;
     if (!IsAdUnitId(adUnitId))
-        error = AdError{AdError::kInvalidRequest,
-                        "Invalid request: the ad unit id \"" + adUnitId + "\" is not of the form ca-app-pub-N/N."};
+        error = AdError{AdError::kInvalidRequest, "Invalid request: the ad unit id \"" + adUnitId +
+                                                      "\" is not of the form ca-app-pub-N/N."};
     else if (failed) error = AdError{AdError::kNetwork, "Network error."};
     else if (!filled) error = AdError{AdError::kNoFill, "No fill."};
     else ad = std::make_shared<Ad>(core_, adUnitId);

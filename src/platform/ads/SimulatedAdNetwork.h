@@ -27,7 +27,8 @@ public:
     ~SimulatedAdNetwork() override;
 
     void Initialize(InitializeDone done) override;
-    PendingAdLoad LoadInterstitial(const std::string& adUnitId, const AdRequest& request, LoadDone done) override;
+    PendingAdLoad LoadInterstitial(const std::string& adUnitId, const AdRequest& request,
+                                   LoadDone done) override;
 
     // Not owned; null: no screen, so shows fail.
     void SetPresenter(AdPresenter* presenter);

@@ -155,7 +155,8 @@ void CurlTransport::Run() {
     auto finish = [&](std::uint64_t id, WebResponse r) {
         auto it = running.find(id);
         curl_multi_remove_handle(multi, it->second->easy);
-        MainThread::Post([done = std::move(it->second->done), r = std::move(r)]() mutable { done(std::move(r)); });
+        MainThread::Post(
+            [done = std::move(it->second->done), r = std::move(r)]() mutable { done(std::move(r)); });
         running.erase(it);
     };
     while (true) {

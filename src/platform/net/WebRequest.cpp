@@ -87,9 +87,9 @@ void WebRequest::Complete(State& s, WebResponse r) {
     s.done = true;
     const std::string where = s.parts.ForLog();
     if (s.response.ok)
-        Log::Infof("Web request GET {}: HTTP {}, {} bytes.", where, s.response.status, s.response.body.size());
-    else
-        Log::Infof("Web request GET {} failed: {}.", where, s.response.error);
+        Log::Infof("Web request GET {}: HTTP {}, {} bytes.", where, s.response.status,
+                   s.response.body.size());
+    else Log::Infof("Web request GET {} failed: {}.", where, s.response.error);
 }
 
 void WebRequest::Release() {

@@ -23,10 +23,10 @@
 #include <vector>
 
 struct WebResponse {
-    bool ok = false;       // the exchange worked and the status is below 400
-    long status = 0;       // HTTP status; 0 when no answer came
-    std::string error;     // why it failed; empty on success
-    std::string body;      // the body as received (also for an error status)
+    bool ok = false;    // the exchange worked and the status is below 400
+    long status = 0;    // HTTP status; 0 when no answer came
+    std::string error;  // why it failed; empty on success
+    std::string body;   // the body as received (also for an error status)
 };
 
 class WebTransport {

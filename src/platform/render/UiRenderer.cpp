@@ -88,13 +88,15 @@ void UiRenderer::DrawImage(const UiImage& image, const UiNode& node, Color tint)
 }
 
 void UiRenderer::DrawSprite(const Sprite& sprite, const UiRect& rect, float scale, SDL_Color col) {
-    SDL_Texture* tex = textures_->Get(sprite);
-    if (!tex) return;
-    const SDL_FRect r = ToSdl(rect);
+    if (SDL_Texture* tex = textures_->Get(sprite)) DrawSprite(*batch_, tex, sprite, ToSdl(rect), scale, col);
+}
+
+void UiRenderer::DrawSprite(GeometryBatch& batch, SDL_Texture* tex, const Sprite& sprite, SDL_FRect r,
+                            float scale, SDL_Color col) {
     const SpriteBorder& b = sprite.border;
     if (b.empty()) {
-        batch_->AddQuad(tex, {{r.x, r.y}, col, {0, 0}}, {{r.x + r.w, r.y}, col, {1, 0}},
-                        {{r.x + r.w, r.y + r.h}, col, {1, 1}}, {{r.x, r.y + r.h}, col, {0, 1}});
+        batch.AddQuad(tex, {{r.x, r.y}, col, {0, 0}}, {{r.x + r.w, r.y}, col, {1, 0}},
+                      {{r.x + r.w, r.y + r.h}, col, {1, 1}}, {{r.x, r.y + r.h}, col, {0, 1}});
         return;
     }
     // Nine slices: corners keep their size (in canvas units at 100 pixels a unit), edges stretch
@@ -113,10 +115,10 @@ void UiRenderer::DrawSprite(const Sprite& sprite, const UiRect& rect, float scal
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
-            batch_->AddQuad(tex, {{xs[i], ys[j]}, col, {us[i], vs[j]}},
-                            {{xs[i + 1], ys[j]}, col, {us[i + 1], vs[j]}},
-                            {{xs[i + 1], ys[j + 1]}, col, {us[i + 1], vs[j + 1]}},
-                            {{xs[i], ys[j + 1]}, col, {us[i], vs[j + 1]}});
+            batch.AddQuad(tex, {{xs[i], ys[j]}, col, {us[i], vs[j]}},
+                          {{xs[i + 1], ys[j]}, col, {us[i + 1], vs[j]}},
+                          {{xs[i + 1], ys[j + 1]}, col, {us[i + 1], vs[j + 1]}},
+                          {{xs[i], ys[j + 1]}, col, {us[i], vs[j + 1]}});
         }
 }
 

@@ -27,6 +27,13 @@ public:
 
     void Draw(GeometryBatch& batch, int width, int height);
     TextRenderer& text() { return text_; }
+    TextureCache& textures() { return *textures_; }
+
+    // A sprite's texture over `rect` (pixels, top-left origin): nine-sliced when the sprite has a
+    // border (corners at `scale` times their canvas size, edges stretched one way, the middle both),
+    // stretched otherwise.
+    static void DrawSprite(GeometryBatch& batch, SDL_Texture* texture, const Sprite& sprite, SDL_FRect rect,
+                           float scale, SDL_Color color);
     int elementsDrawn() const { return drawn_; }
 
 private:

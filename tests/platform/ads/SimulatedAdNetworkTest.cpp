@@ -36,11 +36,13 @@ struct Calls {
     }
     bool AllOn(std::thread::id id) {
         std::lock_guard lock(mutex);
-        return !threads.empty() && std::all_of(threads.begin(), threads.end(), [&](auto t) { return t == id; });
+        return !threads.empty() &&
+               std::all_of(threads.begin(), threads.end(), [&](auto t) { return t == id; });
     }
     bool NoneOn(std::thread::id id) {
         std::lock_guard lock(mutex);
-        return !threads.empty() && std::none_of(threads.begin(), threads.end(), [&](auto t) { return t == id; });
+        return !threads.empty() &&
+               std::none_of(threads.begin(), threads.end(), [&](auto t) { return t == id; });
     }
 };
 
@@ -92,12 +94,13 @@ protected:
     static std::shared_ptr<InterstitialAd> LoadOne(SimulatedAdNetwork& network, Calls& calls) {
         std::mutex m;
         std::shared_ptr<InterstitialAd> got;
-        PendingAdLoad pending = network.LoadInterstitial(
-            kUnit, AdRequest::Default(), [&](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> error) {
-                calls.Add(ad && !error ? "loaded" : "load failed");
-                std::lock_guard lock(m);
-                got = std::move(ad);
-            });
+        PendingAdLoad pending =
+            network.LoadInterstitial(kUnit, AdRequest::Default(),
+                                     [&](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> error) {
+                                         calls.Add(ad && !error ? "loaded" : "load failed");
+                                         std::lock_guard lock(m);
+                                         got = std::move(ad);
+                                     });
         EXPECT_TRUE(DrainUntil([&] { return calls.Has("loaded") || calls.Has("load failed"); }));
         std::lock_guard lock(m);
         return got;
@@ -110,7 +113,8 @@ protected:
             [&](AdValue v) { calls.Add("paid " + std::to_string(v.valueMicros) + " " + v.currencyCode); }));
         s.push_back(ad.OnAdClicked.Subscribe([&] { calls.Add("clicked"); }));
         s.push_back(ad.OnAdFullScreenContentClosed.Subscribe([&] { calls.Add("closed"); }));
-        s.push_back(ad.OnAdFullScreenContentFailed.Subscribe([&](AdError e) { calls.Add("failed: " + e.ToString()); }));
+        s.push_back(ad.OnAdFullScreenContentFailed.Subscribe(
+            [&](AdError e) { calls.Add("failed: " + e.ToString()); }));
         return s;
     }
 };
@@ -133,7 +137,8 @@ TEST_F(AdNetwork, LoadShowAndCloseInOrderOnTheThreadAsked) {
         SimulatedAdNetwork network(Filling(), c.mode);
         network.SetPresenter(&screen);
         Calls calls;
-        network.Initialize([&](AdInitializationStatus s) { calls.Add(s.ready ? "initialized" : "not ready"); });
+        network.Initialize(
+            [&](AdInitializationStatus s) { calls.Add(s.ready ? "initialized" : "not ready"); });
         ASSERT_TRUE(DrainUntil([&] { return calls.Has("initialized"); })) << c.name;
 
         std::shared_ptr<InterstitialAd> ad = LoadOne(network, calls);
@@ -210,7 +215,8 @@ TEST_F(AdNetwork, TheSameSeedGivesTheSameOutcomes) {
         std::string out;
         std::vector<PendingAdLoad> loads;
         for (int i = 0; i < 32; ++i)
-            loads.push_back(network.LoadInterstitial(kUnit, {}, [&](auto ad, auto) { out += ad ? 'A' : '-'; }));
+            loads.push_back(
+                network.LoadInterstitial(kUnit, {}, [&](auto ad, auto) { out += ad ? 'A' : '-'; }));
         EXPECT_TRUE(DrainUntil([&] { return out.size() == 32; }));
         return out;
     };
@@ -243,8 +249,8 @@ TEST_F(AdNetwork, ADestroyedAdRaisesNothingMore) {
     std::shared_ptr<InterstitialAd> ad = LoadOne(network, calls);
     ASSERT_TRUE(ad);
     auto subscriptions = Watch(*ad, calls);
-    ad->Show();       // opened, impression and paid are on their way
-    ad->Destroy();    // ...and dropped
+    ad->Show();     // opened, impression and paid are on their way
+    ad->Destroy();  // ...and dropped
     screen.Close();
     ad->Show();
     for (int i = 0; i < 20; ++i) {
@@ -264,7 +270,8 @@ TEST_F(AdNetwork, AShowThatCannotOpenFails) {
         std::string failure;
     };
     const Case cases[] = {
-        {"no screen", false, 0, false, "failed: The ad could not be shown: there is no screen to show it on."},
+        {"no screen", false, 0, false,
+         "failed: The ad could not be shown: there is no screen to show it on."},
         {"the network refuses", true, 1, false,
          "failed: The ad could not be shown: the app is not in the foreground."},
         {"shown twice", true, 0, true, "failed: The ad has already been shown."},
@@ -288,8 +295,8 @@ TEST_F(AdNetwork, AShowThatCannotOpenFails) {
 
 TEST(AdUnitIds, TheFormANetworkAccepts) {
     EXPECT_TRUE(SimulatedAdNetwork::IsAdUnitId("ca-app-pub-3940256099942544/1033173712"));
-    for (const char* bad : {"", "unused", "ca-app-pub-", "ca-app-pub-123/", "ca-app-pub-/123", "ca-app-pub-12a/3",
-                            "ca-app-pub-1/2/3", "xx-app-pub-1/2"})
+    for (const char* bad : {"", "unused", "ca-app-pub-", "ca-app-pub-123/", "ca-app-pub-/123",
+                            "ca-app-pub-12a/3", "ca-app-pub-1/2/3", "xx-app-pub-1/2"})
         EXPECT_FALSE(SimulatedAdNetwork::IsAdUnitId(bad)) << bad;
 }
 
@@ -306,14 +313,17 @@ TEST(AdNetworkSettingsFile, MembersTypesAndRanges) {
         {R"({"currencyCode": "dollars"})",
          "ads.json: currencyCode must be a three-letter currency code such as \"USD\""},
         {R"({"paidValueMicros": 1.5})", "ads.json: paidValueMicros must be a whole number of at least 0"},
-        {R"({"fillrate": 1})", "ads.json: unknown member \"fillrate\" (known: initLatencySeconds, "
-                               "loadLatencySeconds, failureRate, fillRate, showFailureRate, countdownSeconds, "
-                               "headlessCloseSeconds, paidValueMicros, currencyCode, seed, card)"},
+        {R"({"fillrate": 1})",
+         "ads.json: unknown member \"fillrate\" (known: initLatencySeconds, "
+         "loadLatencySeconds, failureRate, fillRate, showFailureRate, countdownSeconds, "
+         "headlessCloseSeconds, paidValueMicros, currencyCode, seed, card)"},
         {R"({"card": {"title": "X", "textColor": "#FFF3DC"}})", ""},
         {R"({"card": {"title": 3}})", "ads.json: card: title must be a string"},
-        {R"({"card": {"textColor": "orange"}})", "ads.json: card: textColor must be a colour such as \"#FFF3DC\""},
-        {R"({"card": {"font": "x"}})", "ads.json: card: unknown member \"font\" (known: title, tagline, "
-                                       "callToAction, poster, panel, button, roundButton, closeIcon, textColor)"},
+        {R"({"card": {"textColor": "orange"}})",
+         "ads.json: card: textColor must be a colour such as \"#FFF3DC\""},
+        {R"({"card": {"font": "x"}})",
+         "ads.json: card: unknown member \"font\" (known: title, tagline, "
+         "callToAction, poster, panel, button, roundButton, closeIcon, textColor)"},
         {R"({"card": []})", "ads.json: card must be an object"},
         {R"([1])", "ads.json: must be a JSON object"},
         {R"({"fillRate": )", "ads.json: not valid JSON"},
@@ -327,8 +337,8 @@ TEST(AdNetworkSettingsFile, MembersTypesAndRanges) {
     AdNetworkSettings s;
     std::string error;
     ASSERT_TRUE(AdNetworkSettings::Parse(
-        R"({"fillRate": 0.5, "currencyCode": "EUR", "seed": 7, "card": {"title": "T", "textColor": "#10203040"}})", "x",
-        s, error));
+        R"({"fillRate": 0.5, "currencyCode": "EUR", "seed": 7, "card": {"title": "T", "textColor": "#10203040"}})",
+        "x", s, error));
     EXPECT_EQ(s.card.title, "T");
     EXPECT_EQ(s.card.textColor, Color::Hex(0x102030, 0x40 / 255.0f));
     EXPECT_EQ(s.fillRate, 0.5f);

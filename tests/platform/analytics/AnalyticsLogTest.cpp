@@ -18,7 +18,8 @@ protected:
     fs::path dir;
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("sundown-analytics-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("sundown-analytics-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -50,7 +51,8 @@ TEST_F(AnalyticsFiles, OneJsonObjectALineInOrder) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         nlohmann::json fields = lines[i];
         EXPECT_EQ(fields["launch"], AnalyticsLog::LaunchId());
-        EXPECT_EQ(fields["time"].get<std::string>().size(), 24u) << fields["time"];  // 2026-05-01T18:04:05.120Z
+        EXPECT_EQ(fields["time"].get<std::string>().size(), 24u)
+            << fields["time"];  // 2026-05-01T18:04:05.120Z
         fields.erase("launch");
         fields.erase("time");
         EXPECT_EQ(fields, expected[i]) << "line " << i;

@@ -1,6 +1,5 @@
 #include "EngineFixture.h"
 #include "LocalHttpServer.h"
-
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/net/WebRequest.h"
@@ -35,7 +34,8 @@ protected:
 
     void SetUp() override {
         auto& s = http.server;
-        s.Get("/ok", [](const httplib::Request&, httplib::Response& r) { r.set_content("hello", "text/plain"); });
+        s.Get("/ok",
+              [](const httplib::Request&, httplib::Response& r) { r.set_content("hello", "text/plain"); });
         s.Get(R"(/status/(\d+))", [](const httplib::Request& q, httplib::Response& r) {
             r.status = std::stoi(q.matches[1]);
             r.set_content("denied", "text/plain");
@@ -44,7 +44,8 @@ protected:
             http.Sleep(4s);
             r.set_content("late", "text/plain");
         });
-        s.Get("/empty", [](const httplib::Request&, httplib::Response& r) { r.set_content("", "text/plain"); });
+        s.Get("/empty",
+              [](const httplib::Request&, httplib::Response& r) { r.set_content("", "text/plain"); });
         s.Get("/big", [](const httplib::Request&, httplib::Response& r) {
             r.set_content(std::string(100 * 1024, 'x'), "text/plain");
         });
@@ -125,7 +126,8 @@ TEST_F(WebRequests, OutcomesAgainstALocalServer) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         WebRequest& r = requests[i];
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(start + c.within - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(start + c.within - Clock::now());
         ASSERT_TRUE(DrainUntil([&] { return r.IsDone(); }, std::max(left, 0ms))) << c.name;
         EXPECT_EQ(r.Succeeded(), c.ok) << c.name << ": " << r.error();
         EXPECT_EQ(r.responseCode(), c.status) << c.name;
@@ -138,8 +140,10 @@ TEST_F(WebRequests, OutcomesAgainstALocalServer) {
         EXPECT_EQ(r.error().find("secret"), std::string::npos) << c.name << ": " << r.error();
     }
     ASSERT_FALSE(log.Lines().empty());
-    for (const LogLine& line : log.Lines()) EXPECT_EQ(line.message.find("secret"), std::string::npos) << line.message;
-    EXPECT_TRUE(log.Contains(LogLevel::Info, "Web request GET " + http.Url("/status/403") + " failed: HTTP 403."));
+    for (const LogLine& line : log.Lines())
+        EXPECT_EQ(line.message.find("secret"), std::string::npos) << line.message;
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Info, "Web request GET " + http.Url("/status/403") + " failed: HTTP 403."));
 }
 
 TEST_F(WebRequests, HeadersArriveAsSent) {

@@ -1,0 +1,89 @@
+// The house ad as the shipped content describes it (content/ads.json), drawn headless into an
+// offscreen frame and read back from the PNG: the poster's sunset covers the screen, the call to
+// action is a red button, and the round countdown turns into the close button.
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/ads/InterstitialCard.h"
+#include "platform/ads/SimulatedAdNetwork.h"
+#include "platform/render/Image.h"
+#include "platform/render/RenderModule.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+Image ReadPng(const fs::path& file) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
+    Image img;
+    if (!data) return img;
+    img = Image(w, h);
+    std::memcpy(img.pixels().data(), data, static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(data);
+    return img;
+}
+
+TEST(AdCardScreenshot, TheShippedHouseAd) {
+    AdNetworkSettings settings;
+    std::string error;
+    ASSERT_TRUE(AdNetworkSettings::Load(fs::path(SUNDOWN_SOURCE_DIR) / "content", settings, error)) << error;
+    settings.loadLatencySeconds = 0;
+    settings.failureRate = 0;
+    settings.fillRate = 1;
+    settings.headlessCloseSeconds = 60;  // stays up past its countdown for the second shot
+
+    Engine engine;
+    engine.Module<Input>();
+    RenderModule& render = engine.Module<RenderModule>();
+    ASSERT_TRUE(render.UseOffscreen(1280, 720));
+    InterstitialCard& card = engine.Module<InterstitialCard>();
+    SimulatedAdNetwork network(settings, AdDelivery::Mode::MainThreadOnly);
+    network.SetPresenter(&card);
+    std::shared_ptr<InterstitialAd> ad;
+    PendingAdLoad load = network.LoadInterstitial("ca-app-pub-1/2", {}, [&](auto a, auto) { ad = a; });
+    engine.Frame(1.0f / 60);
+    ASSERT_TRUE(ad);
+    ad->Show();
+
+    const fs::path dir = fs::path(SUNDOWN_BINARY_DIR) / "screenshots";
+    fs::create_directories(dir);
+    auto shot = [&](const char* name) {
+        const fs::path file = dir / name;
+        render.RequestScreenshot(file);
+        engine.Frame(1.0f / 60);
+        return ReadPng(file);
+    };
+    const Image counting = shot("ad_card_countdown.png");
+    for (int i = 0; i < static_cast<int>(settings.countdownSeconds * 60); ++i) engine.Frame(1.0f / 60);
+    ASSERT_TRUE(card.showing());
+    const Image closable = shot("ad_card_closable.png");
+    ASSERT_EQ(counting.width(), 1280);
+    ASSERT_EQ(closable.width(), 1280);
+
+    const InterstitialCard::Layout l = InterstitialCard::LayoutFor(1280, 720);
+    // The sky: indigo at the top, orange glow low down behind the mesas' ridge line.
+    const Rgba8 top = counting.At(640, 2), glow = counting.At(700, 430);
+    EXPECT_LT(top.r, 90) << "indigo sky at the top";
+    EXPECT_GT(glow.r, 180) << "orange glow near the horizon";
+    // The call to action is a red button.
+    const Rgba8 button =
+        counting.At(static_cast<int>(l.button.x + 12), static_cast<int>(l.button.y + l.button.h / 2));
+    EXPECT_GT(button.r, 150);
+    EXPECT_LT(button.g, 90);
+    // The round corner button: a number while counting, a cross once it can be closed; the two
+    // frames differ there and nowhere near the call to action.
+    int changed = 0;
+    for (int y = static_cast<int>(l.round.y); y < static_cast<int>(l.round.y + l.round.h); ++y)
+        for (int x = static_cast<int>(l.round.x); x < static_cast<int>(l.round.x + l.round.w); ++x)
+            changed += counting.At(x, y).r != closable.At(x, y).r;
+    EXPECT_GT(changed, 50);
+    ad->Destroy();
+}
+
+}  // namespace
