@@ -1,11 +1,12 @@
 #include "platform/ads/AdNetworkSettings.h"
 
+#include "platform/content/ContentProblems.h"
+#include "platform/content/JsonSource.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace {
 
@@ -144,9 +145,10 @@ const std::vector<Member>& Members() {
 
 bool AdNetworkSettings::Parse(const std::string& text, const std::string& source, AdNetworkSettings& out,
                               std::string& error) {
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = source + ": not valid JSON";
+    Json doc;
+    ContentProblems problems;
+    if (!JsonSource::Parse(text, source, doc, problems)) {
+        error = problems.All().empty() ? source + ": not valid JSON" : problems.All().front().ToString();
         return false;
     }
     if (!doc.is_object()) {
@@ -166,12 +168,10 @@ bool AdNetworkSettings::Load(const std::filesystem::path& contentDir, AdNetworkS
     const std::filesystem::path file = contentDir / kFileName;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return true;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read";
+    std::string text, why;
+    if (!JsonSource::ReadText(file, text, why)) {
+        error = file.string() + ": " + why;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), file.string(), out, error);
+    return Parse(text, file.string(), out, error);
 }

@@ -326,7 +326,10 @@ TEST(AdNetworkSettingsFile, MembersTypesAndRanges) {
          "callToAction, poster, panel, button, roundButton, closeIcon, textColor)"},
         {R"({"card": []})", "ads.json: card must be an object"},
         {R"([1])", "ads.json: must be a JSON object"},
-        {R"({"fillRate": )", "ads.json: not valid JSON"},
+        {R"({"fillRate": 1, "fillRate": 0})", "ads.json: malformed JSON: duplicate key \"fillRate\""},
+        {R"({"fillRate": )",
+         "ads.json:1:14: malformed JSON: syntax error while parsing value - unexpected end of "
+         "input; expected '[', '{', or a literal"},
     };
     for (const Case& c : cases) {
         AdNetworkSettings s;
