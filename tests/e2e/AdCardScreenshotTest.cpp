@@ -1,6 +1,7 @@
 // The house ad as the shipped content describes it (content/ads.json), drawn headless into an
 // offscreen frame and read back from the PNG: the poster's sunset covers the screen, the call to
 // action is a red button, and the round countdown turns into the close button.
+#include "e2e/ReadPng.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/ads/InterstitialCard.h"
@@ -9,7 +10,6 @@
 #include "platform/render/RenderModule.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cstring>
 #include <filesystem>
@@ -17,17 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-Image ReadPng(const fs::path& file) {
-    int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
-    Image img;
-    if (!data) return img;
-    img = Image(w, h);
-    std::memcpy(img.pixels().data(), data, static_cast<std::size_t>(w) * h * 4);
-    stbi_image_free(data);
-    return img;
-}
 
 TEST(AdCardScreenshot, TheShippedHouseAd) {
     AdNetworkSettings settings;
