@@ -144,11 +144,13 @@ TEST_F(SundownBinary, ValidateListsEveryProblemAndExitsOne) {
     Write("c/build.json", R"({"scenes": ["Boot", "Level1"]})");
     Write("c/scenes/Boot.json", R"({"objects": [{"name": "A", "tag": "Nope"}]})");
     Write("c/scenes/Level1.json", "{\"objects\": [\n  {\"name\": \"B\" \"layer\": 3}\n]}");
+    Write("c/ads.json", R"({"fillRate": 2})");
     Result r = Run("--validate --content " + Path("c"));
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find(Path("c/scenes/Boot.json") + ": A: tag: unknown tag \"Nope\""), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find(Path("c/scenes/Level1.json") + ":2:22: malformed JSON"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(Path("c/ads.json") + ": fillRate must be a number from 0 to 1"), std::string::npos) << r.out;
 }
 
 TEST_F(SundownBinary, BadOptionsAndFilesGetOneLineAndExitTwo) {
