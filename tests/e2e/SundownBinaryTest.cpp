@@ -150,7 +150,8 @@ TEST_F(SundownBinary, ValidateListsEveryProblemAndExitsOne) {
     EXPECT_NE(r.out.find(Path("c/scenes/Boot.json") + ": A: tag: unknown tag \"Nope\""), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find(Path("c/scenes/Level1.json") + ":2:22: malformed JSON"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(Path("c/ads.json") + ": fillRate must be a number from 0 to 1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(Path("c/ads.json") + ": fillRate must be a number from 0 to 1"), std::string::npos)
+        << r.out;
 }
 
 TEST_F(SundownBinary, BadOptionsAndFilesGetOneLineAndExitTwo) {
