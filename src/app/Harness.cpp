@@ -14,6 +14,7 @@
 #include "platform/ads/InterstitialCard.h"
 #include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/audio/ClipLibrary.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/SceneManager.h"
 #include "platform/render/RenderModule.h"
@@ -167,6 +168,8 @@ int RunSundown(int argc, char** argv) {
         if (!library.CheckScene(start, tree, problems)) return Fail(problems.Summary());
     }
     if (!drivers.StartVideo(engine, error)) return Fail(error);
+    ClipLibrary::Instance().SetContentDirectory(contentDir);
+    if (!drivers.StartAudio(engine, error)) return Fail(error);
 
     RenderModule* render = engine.FindModule<RenderModule>();
     bool shotTaken = false, shotWritten = false;

@@ -1,6 +1,7 @@
 #include "app/HarnessDrivers.h"
 
 #include "platform/Engine.h"
+#include "platform/audio/ClipLibrary.h"
 #include "platform/render/RenderModule.h"
 #include "platform/render/Screen.h"
 #include "platform/render/WindowModule.h"
@@ -20,8 +21,22 @@ HarnessDrivers HarnessDrivers::Select(const HarnessOptions& o, const Engine& eng
         d.time = std::make_unique<RealFrameTime>(engine.clock());
         d.frames = o.frames;
         d.seconds = o.seconds;
+        d.audio = AudioOutput::Device;
+    }
+    if (!o.audioWav.empty()) {
+        d.audio = AudioOutput::WaveFile;
+        d.audioWav = o.audioWav;
     }
     return d;
+}
+
+bool HarnessDrivers::StartAudio(Engine& engine, std::string& error) {
+    AudioModule& audioModule = engine.Module<AudioModule>();
+    if (!audioModule.Open(audio, audioWav, error)) return false;
+    // A recorded run waits for its music so that the file is the same on every run; a played one
+    // starts at once and the tune comes in when it is ready.
+    if (audio == AudioOutput::WaveFile) ClipLibrary::Instance().FinishPending();
+    return true;
 }
 
 bool HarnessDrivers::StartVideo(Engine& engine, std::string& error) {

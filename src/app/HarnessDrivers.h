@@ -10,12 +10,14 @@
 //   run length  --frames, and --seconds on     --frames and --seconds as a frame count, known before
 //               the clock                      the run starts
 //   frame loop  blocking                       blocking
-//   audio       (the device, when the audio service comes: real or null, chosen here too)
+//   audio       the default sound device           none
+//               (--audio-wav FILE, either way: the mix is rendered in step with the clock into FILE)
 //
 // A browser build adds its frame loop driver here (FrameLoop) and nothing else changes.
 #include "app/HarnessOptions.h"
 #include "platform/FrameLoop.h"
 #include "platform/FrameTime.h"
+#include "platform/audio/AudioModule.h"
 
 #include <memory>
 #include <optional>
@@ -28,6 +30,8 @@ struct HarnessDrivers {
 
     Video video = Video::None;
     int width = 0, height = 0;  // the window or offscreen frame
+    AudioOutput audio = AudioOutput::None;
+    std::filesystem::path audioWav;
     std::unique_ptr<FrameTime> time;
     std::unique_ptr<FrameLoop> loop;
     std::optional<long long> frames;  // stop after this many frames
@@ -38,4 +42,6 @@ struct HarnessDrivers {
     // Opens the window or makes the offscreen frame, with the renderer drawing into it. False with a
     // one-line `error` when it cannot.
     bool StartVideo(Engine& engine, std::string& error);
+    // Opens the sound output. False with a one-line `error` only when the WAV file cannot be made.
+    bool StartAudio(Engine& engine, std::string& error);
 };

@@ -41,6 +41,7 @@ const char* HarnessOptions::Usage() {
            "  --screenshot FILE      save a PNG of one frame (--screenshot-at S, default the last frame)\n"
            "  --screenshot-at S      the first frame at or after S seconds\n"
            "  --size WxH             window size, or headless the frame size (default 1280x720)\n"
+           "  --audio-wav FILE       write what the run sounds like to a WAV file (44.1 kHz stereo)\n"
            "  --log-file FILE        also write the log to FILE\n"
            "  --log-level LEVEL      info, warning or error\n"
            "  --validate             check every scene, template and asset; exit 1 on any problem\n"
@@ -162,6 +163,7 @@ bool HarnessOptions::Parse(int argc, const char* const* argv, HarnessOptions& o,
         else if (name == "--input") ok = path(o.input);
         else if (name == "--dump") ok = path(o.dump);
         else if (name == "--screenshot") ok = path(o.screenshot);
+        else if (name == "--audio-wav") ok = path(o.audioWav);
         else if (name == "--log-file") ok = path(o.logFile);
         else {
             error = fmt::format("unknown option '{}' (see --help)", arg);

@@ -24,6 +24,7 @@ struct HarnessOptions {
     std::filesystem::path input;       // input script
     std::filesystem::path dump;        // JSON state at exit
     std::filesystem::path screenshot;  // PNG
+    std::filesystem::path audioWav;    // the mix, in step with the game clock
     std::optional<double> screenshotAt;
     std::filesystem::path logFile;
     std::optional<LogLevel> logLevel;

@@ -5,6 +5,7 @@
 #include "platform/TypeRegistry.h"
 #include "rider/AnimalAligner.h"
 #include "rider/AnimalAnimator.h"
+#include "rider/AnimalAudio.h"
 #include "rider/AnimalData.h"
 #include "rider/AnimalHealth.h"
 #include "rider/AnimalMotor.h"
@@ -24,7 +25,7 @@ void AnimalController::Init() {
     InitMotor();
     // The other modules join the rider with their own work; until then each is reported missing.
     InitAnimator();
-    if (!animalAudio) Log("Please add Animal Audio component", LogLevel::Info);
+    InitAudio();
     InitAligner();
     InitHealth();
     InitStamina();
@@ -62,6 +63,14 @@ void AnimalController::InitAligner() {
     animalAligner->Init(animalData->alignmentData, animalData->motorData.groundLayer);
 }
 
+void AnimalController::InitAudio() {
+    if (!animalAudio) {
+        Log("Please add Animal Audio component", LogLevel::Info);
+        return;
+    }
+    animalAudio->Init(animalData->audioData);
+}
+
 void AnimalController::InitHealth() {
     if (!animalHealth) {
         Log("Please add Animal Health component", LogLevel::Info);
@@ -95,7 +104,7 @@ void AnimalController::InputLoop() {
     if (!isInitialized) return;
     MotorUpdates();
     AnimatorUpdates();
-    // The audio's per-frame turn comes between the animator and stamina.
+    AudioUpdates();
     StaminaUpdates();
     // The attacks take their per-frame turn last, once the rider has them.
 }
@@ -117,6 +126,18 @@ void AnimalController::AnimatorUpdates() {
         animalAnimator->SetVerticalSpeed(motor->CurrentVelocity.y);
         animalAnimator->SetMovingBlend(0);
     }
+}
+
+void AnimalController::AudioUpdates() {
+    if (!animalAudio) return;
+    AnimalMotor* motor = Motor();
+    if (!motor) return;
+    if (!motor->IsGrounded) {
+        animalAudio->PlayMovementSound(false, false);
+        return;
+    }
+    const float v = motor->NormalizedVelocity;
+    animalAudio->PlayMovementSound(v > 0.2f, v > 0.5f);
 }
 
 void AnimalController::StaminaUpdates() {
@@ -166,6 +187,10 @@ void AnimalController::Dash() {
             std::max(0.0f, animalStamina->Stamina() - animalData->staminaData.DashDepletionRate));
     if (AnimalMotor* motor = Motor()) motor->InputDash = true;
     if (animalAnimator) animalAnimator->PlayDashParticles();
+    if (animalAudio) {
+        animalAudio->PlayMovementSound(false, false);
+        animalAudio->PlayDashSound();
+    }
 }
 
 // The sword and the bow answer these once the rider carries its attack modules; until then there
@@ -174,12 +199,16 @@ void AnimalController::MeleeAttack() {}
 void AnimalController::StartShooting() {}
 void AnimalController::StopShooting() {}
 
-// The jump and landing sounds join these once the rider has audio.
 void AnimalController::AnimalMotor_OnJump() {
+    if (animalAudio) {
+        animalAudio->PlayJumpSound(true);
+        animalAudio->PlayMovementSound(false, false);
+    }
     if (animalAnimator) animalAnimator->PlayJumpCloud();
 }
 
 void AnimalController::AnimalMotor_OnGround() {
+    if (animalAudio) animalAudio->PlayJumpSound(false);  // the landing
     if (animalAnimator) animalAnimator->PlayJumpCloud();
 }
 
@@ -191,9 +220,11 @@ void AnimalController::AnimalHealth_OnDamage(int currentHealth, int /*damage*/, 
     }
     ::Log::Writef(LogLevel::Info, &gameObject(), "Health {}", currentHealth);
     OnHealthChange.Raise(NormalizedHealth(static_cast<float>(currentHealth)));
-    // Healing and revival come without a source: no injury then. The hurt sound joins with audio.
-    if (animalAnimator && hitby)
+    // Healing and revival come without a source: no injury and no hurt sound then.
+    if (animalAnimator && hitby) {
         animalAnimator->PlayInjuredAnimation(IsSceneObjectAtFront(transform(), hitby->transform()));
+        if (animalAudio) animalAudio->PlayHurtSound();
+    }
 }
 
 void AnimalController::Die(std::string_view /*reason*/) {
@@ -202,7 +233,7 @@ void AnimalController::Die(std::string_view /*reason*/) {
     // The pose the animation stops in is the one the ragdolls start from.
     if (animalAnimator) animalAnimator->PlayDeath();
     if (animalHealth) animalHealth->ActivateRagdolls();
-    // The rider's sounds stop here once it has audio.
+    if (animalAudio) animalAudio->DisableSounds();
     OnHealthChange.Raise(0);
     Log("Dead", LogLevel::Info);
 }
@@ -231,7 +262,7 @@ void AnimalController::Log(std::string_view message, LogLevel level) const {
 
 void AnimalController::Describe(Fields& f) {
     f("animalData", animalData)("animalMotor", animalMotor)("animalAnimator", animalAnimator);
-    f("animalAligner", animalAligner);
+    f("animalAudio", animalAudio)("animalAligner", animalAligner);
     f("animalHealth", animalHealth)("animalStamina", animalStamina);
     f("InputMove", InputMove, FieldUse::State)("InputMoveModifier", InputMoveModifier, FieldUse::State);
     f("shootDirection", shootDirection, FieldUse::State)("shootForce", shootForce, FieldUse::State);

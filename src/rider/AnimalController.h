@@ -76,11 +76,13 @@ private:
     void InitMotor();
     void InitAnimator();
     void InitAligner();
+    void InitAudio();
     void InitHealth();
     void InitStamina();
     AnimalMotor* Motor() const;  // the motor, or null once it has been removed
     void MotorUpdates();
     void AnimatorUpdates();
+    void AudioUpdates();
     void StaminaUpdates();
     void MotorPhysicsLoop();
     void AnimatorPhysicsLoop();
