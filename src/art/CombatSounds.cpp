@@ -8,8 +8,6 @@
 namespace art::sound {
 namespace {
 
-float Hz(int midi) { return 440.0f * std::pow(2.0f, static_cast<float>(midi - 69) / 12.0f); }
-
 ClipSamples BowDraw() {
     Rng rng(21);
     // Wood and string under strain: stick-slip ticks that come faster as the bow bends.

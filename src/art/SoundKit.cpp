@@ -33,6 +33,8 @@ float Rng::Uniform() {
 
 float Rng::Range(float lo, float hi) { return lo + (hi - lo) * Uniform(); }
 
+float Hz(int midiKey) { return 440.0f * std::pow(2.0f, static_cast<float>(midiKey - 69) / 12.0f); }
+
 std::size_t Frames(float seconds) { return static_cast<std::size_t>(std::max(0.0f, seconds) * kRate); }
 
 Samples Silence(float seconds) { return Samples(Frames(seconds), 0.0f); }

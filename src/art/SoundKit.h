@@ -31,6 +31,7 @@ private:
 };
 
 std::size_t Frames(float seconds);
+float Hz(int midiKey);  // equal temperament, A4 (69) = 440 Hz
 Samples Silence(float seconds);
 
 // A tone whose frequency may glide: freq(t) in Hz for t in seconds from the start.

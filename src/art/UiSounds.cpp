@@ -7,8 +7,6 @@
 namespace art::sound {
 namespace {
 
-float Hz(int midi) { return 440.0f * std::pow(2.0f, static_cast<float>(midi - 69) / 12.0f); }
-
 ClipSamples Click() {
     Rng rng(31);
     Samples tick = Noise(0.03f, rng);

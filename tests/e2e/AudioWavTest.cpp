@@ -57,6 +57,38 @@ TEST_F(LevelSound, RidingIsHeardAndTheJumpOnTopOfIt) {
     for (const ClipSamples* s : {&still, &riding, &jumping}) EXPECT_LT(Peak(*s), 32000) << "nothing clips";
 }
 
+// Clicks on the level's settings button and then on one of the switches of the settings card.
+std::string Switch(const char* which) {
+    const std::string y = std::string(which) == "music" ? "390" : "290";
+    return "0.3 pointer down 1100 650\n0.35 pointer up 1100 650\n0.8 pointer down 620 " + y +
+           "\n0.85 pointer up 620 " + y + "\n";
+}
+
+const std::string kRide = "1.0 key down Right\n4.5 key up Right\n2.5 key down Space\n2.6 key up Space\n";
+
+TEST_F(LevelSound, EffectsSwitchedOffStayOffAtTheNextLaunchAndTheMusicPlaysOn) {
+    // First launch: switch the effects off on the settings card.
+    Record("first", Switch("sounds"), 1.5);
+    // Second launch with the same data: the riding and the jump make no sound, the tune plays.
+    const ClipSamples riding = Record("riding", kRide, 5, "--dump " + Path("dump.json"));
+    const ClipSamples still = Record("still", "", 5);
+    EXPECT_EQ(Rms(riding, 0, 5, &still), 0) << "nothing the rider does is heard";
+    EXPECT_GT(Rms(riding, 0.5, 4.5), 0.01) << "the tune plays";
+    const nlohmann::json dump = nlohmann::json::parse(ReadFile(Path("dump.json")));
+    EXPECT_EQ(dump["prefs"]["SoundsEnabled"], 0) << dump["prefs"].dump();
+}
+
+TEST_F(LevelSound, MusicSwitchedOffLeavesTheEffects) {
+    const ClipSamples withMusic = Record("withMusic", kRide, 5);
+    Record("first", Switch("music"), 1.5);
+    const ClipSamples withoutMusic = Record("withoutMusic", kRide, 5);
+    const ClipSamples stillWithout = Record("stillWithout", "", 5);
+    EXPECT_GT(Rms(withoutMusic, 1.5, 2.5, &stillWithout), 0.02) << "the hoofbeats are heard";
+    EXPECT_GT(Rms(withoutMusic, 2.5, 2.9, &stillWithout), 0.02) << "and the jump";
+    EXPECT_GT(Rms(withMusic, 0.5, 4.5, &withoutMusic), 0.01) << "what is missing is the tune";
+    EXPECT_LT(Rms(stillWithout, 0.5, 4.5), 0.5 * Rms(withMusic, 0.5, 4.5, &withoutMusic));
+}
+
 TEST_F(LevelSound, AnUnwritableWavFileFailsTheRun) {
     Result r = Run("--headless --scene Level1 --frames 2 --data-dir " + Path("data") + " --audio-wav " +
                    Path("missing/dir/out.wav"));
