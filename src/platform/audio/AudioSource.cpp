@@ -26,6 +26,10 @@ void AudioSource::Describe(Fields& f) {
     f("playOnAwake", playOnAwake)("mixer", mixer)("group", group);
     f.Property("isPlaying", isPlaying()).Property("playing", PlayingClips());
     f.Operation("Play", [this] { Play(); }).Operation("Stop", [this] { Stop(); });
+    // For buttons: {"call": "PlayOneShot", "arg": "ui_click"}.
+    f.visitor().Operation("PlayOneShot", [this](const OperationArg& arg) {
+        if (const auto* clipName = std::get_if<std::string>(&arg)) PlayOneShot(*clipName);
+    });
 }
 
 void AudioSource::Awake() {}
