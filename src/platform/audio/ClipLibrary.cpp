@@ -108,6 +108,7 @@ AudioClip* ClipLibrary::Make(const std::string& name) {
             made = true;
         } else if (fs::is_regular_file(score, ec)) {
             made = StartScore(score, *clip);
+            if (!made) reported_.insert(name);  // the score's fault is reported already
         }
     }
     if (!made) {
