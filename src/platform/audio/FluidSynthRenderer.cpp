@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 
 #if SUNDOWN_HAS_FLUIDSYNTH
 #include <fluidsynth.h>
@@ -40,6 +41,10 @@ public:
 
     bool Render(const Score& score, int rate, bool loop, ClipSamples& out,
                 std::string& error) const override {
+        // One render at a time: FluidSynth sets up process-wide tables when its first synth is made,
+        // and two workers making synths at once can race there.
+        static std::mutex one;
+        std::lock_guard<std::mutex> hold(one);
         fluid_settings_t* settings = new_fluid_settings();
         fluid_settings_setnum(settings, "synth.sample-rate", rate);
         fluid_settings_setnum(settings, "synth.gain", 0.6);
