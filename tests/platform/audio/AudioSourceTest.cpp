@@ -7,6 +7,7 @@
 #include "platform/audio/AudioSource.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <string>
@@ -236,8 +237,8 @@ TEST(AudioMixer, AParentCycleInContentEnds) {
 // The loopback output: what the mix really sounds like, sample-exact with the game clock.
 TEST(AudioOutput, WaveFileHoldsTheSoundsThatPlayed) {
     Sources s;
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / "sundown_audio_output_test.wav";
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("sundown_audio_output_" + std::to_string(::getpid()) + ".wav");
     std::string error;
     ASSERT_TRUE(s.audio().Open(AudioOutput::WaveFile, file, error)) << error;
     AudioSource* a = s.Source();

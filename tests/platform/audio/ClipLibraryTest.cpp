@@ -5,10 +5,12 @@
 #include "platform/audio/WavFile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -16,7 +18,8 @@ namespace fs = std::filesystem;
 
 // The clip library on a content directory of the test's own, put back afterwards.
 struct OwnContent {
-    fs::path dir = fs::temp_directory_path() / "sundown-clips-test";
+    // One directory a process: ctest runs the cases side by side.
+    fs::path dir = fs::temp_directory_path() / ("sundown-clips-" + std::to_string(::getpid()));
     fs::path before = ClipLibrary::Instance().contentDirectory();
     OwnContent() {
         fs::remove_all(dir);

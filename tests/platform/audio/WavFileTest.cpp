@@ -1,6 +1,7 @@
 #include "platform/audio/WavFile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -26,7 +27,8 @@ std::string Wav(int format, int channels, int rate, int bits, const std::string&
 }
 
 TEST(WavFile, WrittenFilesReadBackSampleForSample) {
-    const auto file = std::filesystem::temp_directory_path() / "sundown_wav_roundtrip.wav";
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("sundown_wav_roundtrip_" + std::to_string(::getpid()) + ".wav");
     std::string error;
     wav::Writer w;
     ASSERT_TRUE(w.Open(file, 22050, 2, error)) << error;
