@@ -4,6 +4,7 @@
 #include "app/HarnessOptions.h"
 #include "app/InputScript.h"
 #include "app/StateDump.h"
+#include "flow/RemoteGameConfig.h"
 #include "platform/Application.h"
 #include "platform/DataDir.h"
 #include "platform/Engine.h"
@@ -155,10 +156,10 @@ int RunSundown(int argc, char** argv) {
         if (!script) return Fail(error);
     }
     HarnessDrivers drivers = HarnessDrivers::Select(o, engine);
-    // Until the boot scene moves on to the saved level by itself, the window starts at the first level.
-    if (drivers.video == HarnessDrivers::Video::Window && o.scene.empty() &&
-        library.settings().SceneCount() > 1)
-        o.scene = "1";
+    RemoteGameConfig::SetUrlOverride(o.adsConfigUrl);
+    struct DropUrl {
+        ~DropUrl() { RemoteGameConfig::SetUrlOverride(std::nullopt); }
+    } dropUrl;
     std::string start;
     if (!StartScene(o, library, start, error)) return Fail(error);
     // Checked before anything is written anywhere: a broken scene leaves the store untouched.

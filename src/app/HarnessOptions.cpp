@@ -44,6 +44,8 @@ const char* HarnessOptions::Usage() {
            "  --audio-wav FILE       write what the run sounds like to a WAV file (44.1 kHz stereo)\n"
            "  --log-file FILE        also write the log to FILE\n"
            "  --log-level LEVEL      info, warning or error\n"
+           "  --ads-config-url URL   fetch the remote ads document from URL (http or https; default\n"
+           "                         $SUNDOWN_ADS_CONFIG_URL, else the level's own setting)\n"
            "  --validate             check every scene, template and asset; exit 1 on any problem\n"
            "  --help                 show this help\n"
            "  --version              print the version\n"
@@ -108,6 +110,14 @@ bool HarnessOptions::Parse(int argc, const char* const* argv, HarnessOptions& o,
             std::string_view v;
             ok = value(v);
             o.scene = v;
+        } else if (name == "--ads-config-url") {
+            std::string_view v;
+            ok = value(v);
+            if (ok && !v.starts_with("http://") && !v.starts_with("https://")) {
+                error = "--ads-config-url needs an http:// or https:// URL";
+                ok = false;
+            }
+            o.adsConfigUrl = std::string(v);
         } else if (name == "--seconds") {
             double s = 0;
             ok = number(s, 0, 1e9, "a number of seconds, 0 or more");

@@ -14,8 +14,9 @@ struct HarnessOptions {
     bool validate = false;
     bool help = false;
     bool version = false;
-    std::string scene;              // a name or a build index; empty: build index 0
-    std::optional<double> seconds;  // simulated (unscaled) seconds
+    std::string scene;                        // a name or a build index; empty: build index 0
+    std::optional<std::string> adsConfigUrl;  // the remote ads document's URL, over the content's
+    std::optional<double> seconds;            // simulated (unscaled) seconds
     std::optional<long long> frames;
     double dt = 1.0 / 60.0;            // frame delta of headless runs
     std::uint64_t seed = 1;            // Random's seed

@@ -1,6 +1,6 @@
-// The house ad's poster (the simulated ad network's interstitial): the game's own sunset, a lone
-// rider galloping across the low sun, a saguaro in the foreground. 16 x 9 units, so it covers a
-// wide screen whole and a narrower one cut at the sides.
+// The house ad's poster (the simulated ad network's interstitial) and the boot splash: the game's
+// own sunset, a lone rider galloping across the low sun, a saguaro in the foreground. 16 x 9 units, so it
+// covers a wide screen whole and a narrower one cut at the sides.
 #include "art/ArtKit.h"
 
 #include <cmath>
@@ -103,7 +103,11 @@ void Poster(Painter& p) {
     Part(p, saguaro, kCactus, 0.15f, 0.75f);
 }
 
-void Register(SpriteLibrary& lib) { DefineArea(lib, "ad_poster", {0, 0}, {kWidth, kHeight}, Poster, 60); }
+// The boot splash shows the same sunset under its own name, so either can be replaced on its own.
+void Register(SpriteLibrary& lib) {
+    DefineArea(lib, "ad_poster", {0, 0}, {kWidth, kHeight}, Poster, 60);
+    DefineArea(lib, "splash_art", {0, 0}, {kWidth, kHeight}, Poster, 80);
+}
 
 }  // namespace
 

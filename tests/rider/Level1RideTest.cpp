@@ -1,6 +1,7 @@
 // The shipped Level1 with the shipped rider and its input mapping: the rider stands on the ground,
 // and a walking rider that jumps where a player would gets over the level's obstacles.
 #include "Recorder.h"
+#include "flow/CowboyWinLosePanel.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -75,11 +76,15 @@ TEST_F(Level1Ride, AWalkingRiderJumpsItsWayToTheFinish) {
     const SceneObject* finish = engine.ActiveScene().Find("FinishLine");
     ASSERT_NE(finish, nullptr);
     const float goal = finish->transform().position().x;
-    for (int second = 0; second < 60 && Feet().x < goal; ++second) {
+    // The finish line ends the level: the result panel shows and the game pauses.
+    const auto* panel = engine.ActiveScene().Find("LevelFlow")->GetComponent<CowboyWinLosePanel>();
+    ASSERT_NE(panel, nullptr);
+    for (int second = 0; second < 60 && !panel->PanelAlreadyShown(); ++second) {
         Seconds(1);
         ASSERT_GT(Feet().y, -4) << "fell at x " << Feet().x;
     }
-    EXPECT_GE(Feet().x, goal);
+    EXPECT_TRUE(panel->PanelAlreadyShown());
+    EXPECT_GE(Feet().x, goal - 2);
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ RectTransform::~RectTransform() {
 void RectTransform::Describe(Fields& f) {
     f("anchorMin", anchorMin)("anchorMax", anchorMax)("pivot", pivot);
     f("anchoredPosition", anchoredPosition)("sizeDelta", sizeDelta);
+    // Where it lands on screen (pixels, origin bottom-left): what a scripted pointer aims at.
+    const UiRect screen = ScreenRect();
+    f.Property("screenMin", screen.min).Property("screenSize", screen.size);
 }
 
 void RectTransform::Layout(const UiRect& parentRect, const UiSpace& parentSpace, UiRect& outRect,
