@@ -2,6 +2,7 @@
 // to, how the splash waits, what ends a level (and only once), the lose delay on real time, the
 // panel's contents and the scene Restart and Next load.
 #include "FlowWorld.h"
+#include "flow/AdMobSplashLoader.h"
 #include "flow/CowboyFinishLineCollisionRelay.h"
 #include "flow/LevelProgress.h"
 #include "flow/MainThreadQueue.h"
@@ -161,6 +162,53 @@ TEST_F(Flow, TheSplashWaitsOutItsHoldTimeAndASlowLoad) {
         EXPECT_FALSE(fillFell);
         EXPECT_FLOAT_EQ(lastFill, c.bar ? 1.0f : 0.0f);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// AdMobSplashLoader
+
+TEST_F(Flow, TheAdSplashLoaderStartsTheAdsOnceThenLoadsTheSavedLevelOrANamedScene) {
+    AdMobSplashLoader::admobInitialized = false;
+    WriteFile("scenes/Bonus.json", R"({"objects": []})");
+    Levels(3);
+    Prefs().SetInt(LevelProgress::KEY, 2);
+    ASSERT_TRUE(Scenes().LoadSceneNow("L0"));
+    LogCapture log;
+    auto* loader = engine->ActiveScene().CreateObject("Boot")->AddComponent<AdMobSplashLoader>();
+    loader->splashDuration = 0.5f;
+    Frames(1);
+    ASSERT_EQ(ads->inits.size(), 1u);
+    EXPECT_TRUE(AdService::RaiseAdEventsOnMainThread());  // asked for before initialising
+    EXPECT_EQ(Lines(log, "Initializing AdMob..."), 1u);
+    ads->inits[0](AdInitializationStatus{});
+    EXPECT_TRUE(AdMobSplashLoader::admobInitialized);
+    EXPECT_EQ(Lines(log, "AdMob initialized successfully."), 1u);
+    Seconds(0.4f);
+    EXPECT_EQ(Scenes().ActiveSceneName(), "L0");
+    Seconds(0.2f);
+    EXPECT_EQ(Scenes().ActiveSceneName(), "L2");
+    // The loader's object lives on in the scene kept across loads, and does nothing more.
+    EXPECT_EQ(&loader->gameObject().scene(), &engine->PersistentScene());
+
+    // A second loader, by name: the service is not started again.
+    auto* second = engine->ActiveScene().CreateObject("Boot2")->AddComponent<AdMobSplashLoader>();
+    second->splashDuration = 0;
+    second->loadSavedLevelProgress = false;
+    second->sceneNameToLoad = "Bonus";
+    Frames(3);
+    EXPECT_EQ(ads->inits.size(), 1u);
+    EXPECT_EQ(Lines(log, "AdMob already initialized."), 1u);
+    EXPECT_EQ(Scenes().ActiveSceneName(), "Bonus");
+
+    // No name to load: an error, and the scene stays.
+    auto* third = engine->ActiveScene().CreateObject("Boot3")->AddComponent<AdMobSplashLoader>();
+    third->splashDuration = 0;
+    third->loadSavedLevelProgress = false;
+    Frames(3);
+    EXPECT_EQ(Lines(log, "AdMobSplashLoader: sceneNameToLoad is empty."), 1u);
+    EXPECT_EQ(Scenes().ActiveSceneName(), "Bonus");
+    AdService::SetRaiseAdEventsOnMainThread(false);
+    AdMobSplashLoader::admobInitialized = false;
 }
 
 // ---------------------------------------------------------------------------------------------
