@@ -237,7 +237,8 @@ TEST_F(LevelFlowRun, TheSecondWinShowsTheOwedAdBeforeNextLoads) {
     EXPECT_TRUE(Fields(during, "LevelFlow", "CowboyWinLosePanel")["interstitialIsShowing"].get<bool>());
     const Image shot = ReadPng(dir / "ad.png");
     ASSERT_EQ(shot.width(), 1280);
-    EXPECT_LT(shot.At(640, 2).r, 90) << "the card's indigo sky covers the top of the screen";
+    // The card's sunset covers the panel: the orange glow low in its sky where the panel's box was.
+    EXPECT_GT(shot.At(700, 430).r, 180) << "the ad card is on screen";
 
     // Restore the store as the first run left it and play on until the card has closed.
     std::filesystem::remove_all(dir / "data");
