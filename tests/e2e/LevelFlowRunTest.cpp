@@ -87,8 +87,8 @@ protected:
         const json box = Fields(dump, "ResultBox", "RectTransform");
         EXPECT_NEAR(box["screenMin"][0].get<float>() + box["screenSize"][0].get<float>() / 2, 640, 1);
         EXPECT_NEAR(box["screenMin"][1].get<float>() + box["screenSize"][1].get<float>() / 2, 360, 1);
-        EXPECT_GT(Count(shot, Fields(dump, "Title", "RectTransform"), Cream), 2000);
-        EXPECT_GT(Count(shot, Fields(dump, "Message", "RectTransform"), Cream), 300);
+        EXPECT_GT(Count(shot, Fields(dump, "ResultTitle", "RectTransform"), Cream), 2000);
+        EXPECT_GT(Count(shot, Fields(dump, "ResultMessage", "RectTransform"), Cream), 300);
         const json rect = Fields(dump, button, "RectTransform");
         EXPECT_GT(Count(shot, rect, Red),
                   rect["screenSize"][0].get<int>() * rect["screenSize"][1].get<int>() / 3);
@@ -127,12 +127,12 @@ TEST_F(LevelFlowRun, TheFinishLineWinsAndNextLoadsTheSavedLevel) {
     json won = Play("--scene Level1 --screenshot " + Path("win_panel.png") + " --screenshot-at 23.5", 24,
                     kRideToFinish);
     ASSERT_TRUE(Active(won, "ResultPanel"));
-    EXPECT_EQ(Fields(won, "Title", "Text")["text"], "YOU WIN!");
+    EXPECT_EQ(Fields(won, "ResultTitle", "Text")["text"], "YOU WIN!");
     CheckPanelShot("win_panel.png", won, "NextButton");
     const std::vector<std::string> messages = {
         "Yeehaw! You crossed the finish line!", "Victory, partner! The horse rode like a legend!",
         "Wild West win! Keep riding!", "You made it, cowboy!", "Perfect ride! The trail is yours!"};
-    const std::string message = Fields(won, "Message", "Text")["text"];
+    const std::string message = Fields(won, "ResultMessage", "Text")["text"];
     EXPECT_NE(std::find(messages.begin(), messages.end(), message), messages.end()) << message;
     EXPECT_TRUE(Active(won, "NextButton"));
     EXPECT_FALSE(Active(won, "RestartButton"));
@@ -154,7 +154,7 @@ TEST_F(LevelFlowRun, ThePitLosesAfterTwoRealSecondsAndRestartReloads) {
     json lost = Play("--scene Level1 --screenshot " + Path("lose_panel.png") + " --screenshot-at 21.5", 22,
                      kRideIntoThePit);
     ASSERT_TRUE(Active(lost, "ResultPanel"));
-    EXPECT_EQ(Fields(lost, "Title", "Text")["text"], "YOU LOSE!");
+    EXPECT_EQ(Fields(lost, "ResultTitle", "Text")["text"], "YOU LOSE!");
     CheckPanelShot("lose_panel.png", lost, "RestartButton");
     EXPECT_TRUE(Active(lost, "RestartButton"));
     EXPECT_FALSE(Active(lost, "NextButton"));
