@@ -20,10 +20,13 @@
 #include "platform/content/SceneManager.h"
 #include "platform/render/RenderModule.h"
 #include "platform/render/Screen.h"
+#include "platform/render/SpriteLibrary.h"
 #include "platform/ui/EventSystem.h"
 
 #include <fmt/format.h>
+#include <unistd.h>
 
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -73,8 +76,10 @@ bool StartScene(const HarnessOptions& o, const ContentLibrary& library, std::str
     if (o.scene.empty()) {
         name = s.scenes().empty() ? std::string() : s.scenes().front();
     } else if (o.scene.find_first_not_of("0123456789") == std::string::npos) {
-        long index = std::strtol(o.scene.c_str(), nullptr, 10);
-        if (o.scene.size() > 6 || index >= s.SceneCount()) {
+        // Any number of digits ("0000001" is 1), as long as the number fits.
+        long long index = 0;
+        const auto [end, ec] = std::from_chars(o.scene.data(), o.scene.data() + o.scene.size(), index);
+        if (ec != std::errc{} || index >= s.SceneCount()) {
             error = fmt::format("--scene {}: no scene at that build index (build order: {})", o.scene, list);
             return false;
         }
@@ -91,6 +96,20 @@ bool StartScene(const HarnessOptions& o, const ContentLibrary& library, std::str
         return false;
     }
     return true;
+}
+
+// An output file's place, checked before the run so that a long run is not lost at its end.
+bool CheckDestination(const char* option, const fs::path& file, std::string& error) {
+    if (file.empty()) return true;
+    std::error_code ec;
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (fs::is_directory(file, ec)) error = fmt::format("{} {}: is a directory", option, file.string());
+    else if (!fs::is_directory(dir, ec))
+        error = fmt::format("{} {}: no directory {}", option, file.string(), dir.string());
+    else if (::access(dir.c_str(), W_OK) != 0 || (fs::exists(file, ec) && ::access(file.c_str(), W_OK) != 0))
+        error = fmt::format("{} {}: cannot write there", option, file.string());
+    else return true;
+    return false;
 }
 
 int Validate(ContentLibrary& library, const fs::path& dir) {
@@ -126,6 +145,8 @@ int RunSundown(int argc, char** argv) {
                     std::string(Application::identifier()).c_str());
         return 0;
     }
+    if (!CheckDestination("--dump", o.dump, error) || !CheckDestination("--screenshot", o.screenshot, error))
+        return Fail(error);
     if (o.logLevel) Log::SetLevel(*o.logLevel);
     if (!o.logFile.empty() && !Log::SetFile(o.logFile.string()))
         return Fail(fmt::format("--log-file {}: cannot open it for writing", o.logFile.string()));
@@ -149,6 +170,9 @@ int RunSundown(int argc, char** argv) {
     if (!library.Open(contentDir)) return Fail(library.problems().Summary());
     AdNetworkSettings adSettings;
     if (!AdNetworkSettings::Load(contentDir, adSettings, error)) return Fail(error);
+    // PNG replacements live beside the rest of the content.
+    if (SpriteLibrary& sprites = SpriteLibrary::Instance(); sprites.artDirectory() != contentDir / "art")
+        sprites.SetArtDirectory(contentDir / "art");
 
     std::unique_ptr<InputScript> script;
     if (!o.input.empty()) {

@@ -31,7 +31,7 @@ const char* HarnessOptions::Usage() {
            "  --scene NAME|INDEX     start in this scene (default: build index 0)\n"
            "  --seconds S            stop after S simulated seconds\n"
            "  --frames N             stop after N frames (with --seconds: whichever comes first)\n"
-           "  --dt S                 frame delta, default 1/60 (at most 1/3)\n"
+           "  --dt S                 frame delta, default 1/60 (from 1/10000 to 1/3)\n"
            "  --seed N               seed of the random numbers (default 1)\n"
            "  --input FILE           scripted input (see docs/harness.md)\n"
            "  --content DIR          content directory (default $SUNDOWN_CONTENT_DIR, else the source "
@@ -126,17 +126,13 @@ bool HarnessOptions::Parse(int argc, const char* const* argv, HarnessOptions& o,
             std::string_view v;
             long long n = 0;
             ok = value(v);
-            if (ok && (!ParseWhole(v, n) || n < 0)) {
-                error = fmt::format("--frames needs a whole number, 0 or more, not '{}'", v);
+            if (ok && (!ParseWhole(v, n) || n < 0 || n > kMaxFrames)) {
+                error = fmt::format("--frames needs a whole number from 0 to {}, not '{}'", kMaxFrames, v);
                 ok = false;
             }
             o.frames = n;
         } else if (name == "--dt") {
-            ok = number(o.dt, 0, 1.0 / 3.0, "a frame delta above 0 and at most 1/3 s");
-            if (ok && o.dt <= 0) {
-                error = "--dt needs a frame delta above 0";
-                ok = false;
-            }
+            ok = number(o.dt, kMinDt, kMaxDt, "a frame delta from 0.0001 to 1/3 s");
         } else if (name == "--seed") {
             std::string_view v;
             ok = value(v);
@@ -183,6 +179,21 @@ bool HarnessOptions::Parse(int argc, const char* const* argv, HarnessOptions& o,
     }
     if (o.screenshotAt && o.screenshot.empty()) {
         error = "--screenshot-at needs --screenshot FILE";
+        return false;
+    }
+    if (o.seconds && *o.seconds / o.dt > static_cast<double>(kMaxFrames)) {
+        error = fmt::format("--seconds {} at --dt {} is more than {} frames", *o.seconds, o.dt, kMaxFrames);
+        return false;
+    }
+    // Known before the run: a shot after its end could never be taken.
+    std::optional<double> end;
+    if (o.headless) {
+        if (auto n = o.FrameLimit()) end = static_cast<double>(*n) * o.dt;
+    } else {
+        end = o.seconds;
+    }
+    if (o.screenshotAt && end && *o.screenshotAt > *end + 1e-9) {
+        error = fmt::format("--screenshot-at {} is after the run's end at {} s", *o.screenshotAt, *end);
         return false;
     }
     return true;

@@ -10,6 +10,10 @@
 #include <utility>
 
 struct HarnessOptions {
+    // Bounds of --dt and of a run's frame count: beyond them time steps lose meaning as floats.
+    static constexpr double kMinDt = 1e-4, kMaxDt = 1.0 / 3.0;
+    static constexpr long long kMaxFrames = 10'000'000'000LL;
+
     bool headless = false;
     bool validate = false;
     bool help = false;

@@ -193,6 +193,12 @@ std::unique_ptr<InputScript> InputScript::Parse(std::string_view text, std::stri
 }
 
 std::unique_ptr<InputScript> InputScript::Load(const std::filesystem::path& file, std::string& error) {
+    // A directory opens as a stream that reads nothing, which would pass for an empty script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        error = fmt::format("{}: is a directory, not an input script", file.string());
+        return nullptr;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = fmt::format("{}: cannot open the input script", file.string());

@@ -172,11 +172,9 @@ void Engine::Destroy(Component* component) {
     pendingDestroyComponents_.push_back(component);
 }
 
-void Engine::ForgetPending(const std::vector<SceneObject*>& tree) {
-    for (SceneObject* o : tree) {
-        std::erase(pendingDestroyObjects_, o);
-        std::erase_if(pendingDestroyComponents_, [o](Component* c) { return c->object_ == o; });
-    }
+void Engine::ForgetPending() {
+    std::erase_if(pendingDestroyObjects_, [](SceneObject* o) { return o->dying_; });
+    std::erase_if(pendingDestroyComponents_, [](Component* c) { return c->object_->dying_; });
 }
 
 void Engine::ProcessDestroys() {

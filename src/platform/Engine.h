@@ -103,7 +103,7 @@ private:
     void CompactLists();
     void ProcessDestroys();
     void NoteCreated(SceneObject* o);
-    void ForgetPending(const std::vector<SceneObject*>& tree);
+    void ForgetPending();  // drops pending destroys of objects marked dying
 
     Scheduler scheduler_;
     std::vector<std::unique_ptr<Scene>> scenes_;

@@ -1,10 +1,9 @@
 #include "platform/Preferences.h"
 
-#include <fmt/format.h>
-
 #include "platform/DataDir.h"
 #include "platform/Log.h"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <ctime>
@@ -17,6 +16,15 @@ namespace {
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)";
 const char* const kInMemory = "settings are kept in memory until exit";
+
+// Another program (a second copy of the game, a backup tool) may hold the file for a moment; wait
+// this long before giving up on it for now.
+constexpr int kBusyWaitMs = 1500;
+
+bool IsBusy(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
 
 // Damage means the bytes are not a store we can read. Anything else (permissions, locks, a full
 // disk) is not the file's fault, and the file is left alone.
@@ -69,6 +77,7 @@ bool Preferences::Open(const fs::path& dir) {
     Close();
     values.clear();
     dirty = false;
+    retryOpen = false;
     file.clear();
     if (dir.empty()) {
         Log::Warningf(
@@ -88,6 +97,13 @@ bool Preferences::Open(const fs::path& dir) {
     std::string why;
     switch (TryOpen(why)) {
         case OpenResult::Opened: return true;
+        case OpenResult::Busy:
+            retryOpen = true;
+            Log::Warningf(
+                "Preferences: {} is held by another program ({}); settings are kept in memory and "
+                "the next save tries the file again",
+                file.string(), why);
+            return false;
         case OpenResult::Unusable:
             Log::Warningf("Preferences: cannot use {}: {}; {}", file.string(), why, kInMemory);
             return false;
@@ -118,10 +134,11 @@ Preferences::OpenResult Preferences::TryOpen(std::string& why) {
         why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         Close();
         values.clear();
-        return IsDamage(rc) ? OpenResult::Broken : OpenResult::Unusable;
+        return IsBusy(rc) ? OpenResult::Busy : IsDamage(rc) ? OpenResult::Broken : OpenResult::Unusable;
     };
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
+    sqlite3_busy_timeout(db, kBusyWaitMs);
 
     // Opening reads nothing; check every page now, so that damage shows here and not in a later Save.
     sqlite3_stmt* check = nullptr;
@@ -197,7 +214,33 @@ void Preferences::Close() {
     db = nullptr;
 }
 
+bool Preferences::RetryOpen() {
+    // What the file holds comes back under what this run has set since (this run's values win).
+    Entries mine = std::move(values);
+    std::string why;
+    const OpenResult result = TryOpen(why);
+    if (result != OpenResult::Opened) {
+        values = std::move(mine);
+        if (result != OpenResult::Busy) {
+            retryOpen = false;
+            Log::Warningf("Preferences: cannot use {}: {}; {}", file.string(), why, kInMemory);
+        }
+        return false;
+    }
+    retryOpen = false;
+    for (auto& [key, value] : mine) values.insert_or_assign(key, std::move(value));
+    dirty = true;
+    return true;
+}
+
 bool Preferences::Save() {
+    if (!db && retryOpen && !RetryOpen()) {
+        Log::Warningf(
+            "Preferences: {} is still held by another program; the changes stay in memory until "
+            "the next save",
+            file.string());
+        return false;
+    }
     if (!db) return false;
     if (!dirty) return true;
     // The store is small: rewriting it whole keeps memory and file identical after every save.

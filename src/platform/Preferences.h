@@ -6,7 +6,9 @@
 // touch the file. Save writes every change in one transaction: a crash leaves the file as it was
 // before or after a save, never half-written. A file that is not a readable store is moved aside
 // and a fresh one started; a directory that cannot be written leaves a store that lives in memory
-// until exit. Both warn once and the game goes on.
+// until exit. Both warn once and the game goes on. A file held by another program is waited for up
+// to a second and a half; then the store works in memory and each Save tries the file again (what
+// it holds comes back under the values set meanwhile).
 //
 // Main thread only, like all game code.
 #include <filesystem>
@@ -63,9 +65,10 @@ public:
     static void CloseShared();  // unsaved changes are dropped; the next Shared() opens again
 
 private:
-    enum class OpenResult { Opened, Broken, Unusable };
+    enum class OpenResult { Opened, Broken, Unusable, Busy };
 
     OpenResult TryOpen(std::string& why);
+    bool RetryOpen();
     void Load();
     void Close();
     void Set(std::string_view key, Value value);
@@ -74,6 +77,7 @@ private:
 
     Entries values;
     bool dirty = false;
+    bool retryOpen = false;  // the file was held by another program at Open
     std::filesystem::path file;
     sqlite3* db = nullptr;
     sqlite3_stmt* begin = nullptr;

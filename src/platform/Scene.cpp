@@ -48,11 +48,22 @@ SceneObject* Scene::Find(std::string_view path) const {
     return nullptr;
 }
 
-void Scene::DestroyImmediate(SceneObject* root) {
+void Scene::DestroyImmediate(SceneObject* root) { DestroyTrees({root}); }
+
+void Scene::DestroyAll() {
+    std::vector<SceneObject*> roots;
+    RootObjects(roots);
+    DestroyTrees(roots);
+    objects_.clear();
+}
+
+// Every pass is one sweep over all the trees together, so tearing down a scene of many roots costs
+// as much as one tree of as many objects.
+void Scene::DestroyTrees(const std::vector<SceneObject*>& roots) {
     std::vector<SceneObject*> tree;
-    root->CollectTree(tree);
+    for (SceneObject* root : roots) root->CollectTree(tree);
     for (SceneObject* o : tree) o->dying_ = true;
-    engine_->ForgetPending(tree);
+    engine_->ForgetPending();
     for (SceneObject* o : tree)
         for (auto& c : o->components_) engine_->Sleep(c.get(), true);
     for (SceneObject* o : tree)
@@ -64,24 +75,17 @@ void Scene::DestroyImmediate(SceneObject* root) {
             }
             c->destroyPending_ = true;
         }
+    std::erase_if(engine_->pendingStart_, [](Component* c) { return c->object_->dying_; });
     // Components go first, children before parents, while the hierarchy is still whole.
-    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-        for (auto& c : (*it)->components_) std::erase(engine_->pendingStart_, c.get());
-        (*it)->components_.clear();
-    }
-    if (Transform* p = root->transform_.parent_) std::erase(p->children_, &root->transform_);
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) (*it)->components_.clear();
+    for (SceneObject* root : roots)
+        if (Transform* p = root->transform_.parent_; p && !p->gameObject().dying_)
+            std::erase(p->children_, &root->transform_);
     for (SceneObject* o : tree) {
         o->transform_.parent_ = nullptr;
         o->transform_.children_.clear();
     }
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->dying_; });
-}
-
-void Scene::DestroyAll() {
-    std::vector<SceneObject*> roots;
-    RootObjects(roots);
-    for (SceneObject* r : roots) DestroyImmediate(r);
-    objects_.clear();
 }
 
 void Scene::Adopt(std::unique_ptr<SceneObject> o) {

@@ -51,6 +51,7 @@ public:
     void DestroyAll();
 
 private:
+    void DestroyTrees(const std::vector<SceneObject*>& roots);
     friend class Engine;
     friend class SceneObject;
     void Adopt(std::unique_ptr<SceneObject> o);  // takes an object moved from another scene

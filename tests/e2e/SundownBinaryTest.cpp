@@ -1,6 +1,9 @@
 // Runs the built `sundown` binary headless, as a user or a script would, and reads what it leaves.
+#include "platform/render/Image.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <stb_image.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -174,6 +177,16 @@ TEST_F(SundownBinary, BadOptionsAndFilesGetOneLineAndExitTwo) {
         {"--headless --content " + Path("broken"), "unknown component type \"Nope\""},
         {"--headless --content " + Path("nobuild"), "build.json"},
         {"--headless --log-file " + dir.string(), "--log-file"},  // a directory
+        {"--headless --input " + dir.string(), "is a directory"},
+        {"--headless --dt 1e-12", "--dt"},
+        {"--headless --dt 1e-40", "--dt"},
+        {"--headless --dt 1e-4 --seconds 1e9", "frames"},
+        // Output places are checked before the run, so nothing is written and nothing is lost late.
+        {"--headless --dump " + Path("nowhere/out.json"), "--dump"},
+        {"--headless --dump " + dir.string(), "--dump"},
+        {"--headless --screenshot " + Path("nowhere/shot.png"), "--screenshot"},
+        {"--headless --log-file " + Path("log.txt") + " --dump " + Path("nowhere/out.json"), "--dump"},
+        {"--headless --screenshot " + Path("late.png") + " --screenshot-at 2", "after the run's end"},
     };
     for (const Case& c : cases) {
         Result r = Run(c.args + " --frames 1 --data-dir " + Path("store"));
@@ -181,6 +194,8 @@ TEST_F(SundownBinary, BadOptionsAndFilesGetOneLineAndExitTwo) {
         EXPECT_EQ(Lines(r.err), 1) << c.args << "\n" << r.err;
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_FALSE(fs::exists(dir / "store")) << "nothing may be written to the store: " << c.args;
+        EXPECT_FALSE(fs::exists(dir / "late.png")) << c.args;
+        EXPECT_FALSE(fs::exists(dir / "log.txt")) << c.args;
     }
 }
 
@@ -191,10 +206,49 @@ TEST_F(SundownBinary, AScreenshotIsAPng) {
     const std::string png = ReadFile(dir / "shot.png");
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    Result late = Run("--headless --seconds 0.5 --screenshot " + Path("late.png") +
-                      " --screenshot-at 2 --data-dir " + Path("d"));
-    EXPECT_EQ(late.status, 2);
-    EXPECT_NE(late.err.find("ended before"), std::string::npos) << late.err;
+}
+
+TEST_F(SundownBinary, ASceneIsChosenByNameOrByBuildIndexOfAnyLength) {
+    struct Case {
+        std::string scene;
+        int buildIndex;
+    };
+    const Case cases[] = {{"Level1", 1}, {"1", 1}, {"0000001", 1}, {"0", 0}, {"000", 0}};
+    for (const Case& c : cases) {
+        Result r = Run("--headless --frames 1 --scene " + c.scene + " --dump " + Path("out.json") +
+                       " --data-dir " + Path("d"));
+        ASSERT_EQ(r.status, 0) << c.scene << "\n" << r.err;
+        EXPECT_EQ(nlohmann::json::parse(ReadFile(dir / "out.json"))["scene"]["buildIndex"], c.buildIndex)
+            << c.scene;
+    }
+    Result tooBig = Run("--headless --frames 1 --scene 99999999999999999999999 --data-dir " + Path("d"));
+    EXPECT_EQ(tooBig.status, 2);
+    EXPECT_NE(tooBig.err.find("no scene at that build index"), std::string::npos) << tooBig.err;
+}
+
+// A sky-blue camera looking at one "sky" sprite that fills the view; the content's art/ may replace it.
+TEST_F(SundownBinary, ArtComesFromTheContentDirectory) {
+    Write("c/build.json", R"({"scenes": ["Only"]})");
+    Write("c/scenes/Only.json", R"({"objects": [
+        {"name": "Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
+         "components": [{"type": "Camera", "fields": {"orthographicSize": 1, "backgroundColor": "#0000FF"}}]},
+        {"name": "Sky", "transform": {"scale": [20, 20, 1]},
+         "components": [{"type": "SpriteRenderer", "fields": {"sprite": "sky"}}]}]})");
+    Image magenta(4, 4, Rgba8{255, 0, 255, 255});
+    std::string error;
+    fs::create_directories(dir / "c" / "art");
+    ASSERT_TRUE(magenta.SavePng(dir / "c" / "art" / "sky.png", error)) << error;
+    Result r = Run("--headless --frames 2 --content " + Path("c") + " --screenshot " + Path("shot.png") +
+                   " --data-dir " + Path("d"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load((dir / "shot.png").c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr);
+    const unsigned char* mid = px + (static_cast<std::size_t>(h / 2) * w + w / 2) * 4;
+    EXPECT_EQ(mid[0], 255);
+    EXPECT_EQ(mid[1], 0);
+    EXPECT_EQ(mid[2], 255);
+    stbi_image_free(px);
 }
 
 }  // namespace

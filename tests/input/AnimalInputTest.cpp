@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct MoveCase {
     float move;                      // InputMove.x afterwards
     bool run;
 };
+// Printed by name: ctest names and failure lines stay the same on every build.
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
 class Move : public ::testing::TestWithParam<MoveCase> {};
 
@@ -122,6 +125,8 @@ struct DashCase {
     float cost;
     float staminaLeft;
 };
+// Printed by name: ctest names and failure lines stay the same on every build.
+void PrintTo(const DashCase& c, std::ostream* os) { *os << c.name; }
 
 class Dash : public ::testing::TestWithParam<DashCase> {};
 

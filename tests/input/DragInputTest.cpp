@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct GestureCase {
     std::vector<std::string> steps;
     Lines want;
 };
+// Printed by name: ctest names and failure lines stay the same on every build.
+void PrintTo(const GestureCase& c, std::ostream* os) { *os << c.name; }
 
 void Play(DragPanelScene& s, const std::vector<std::string>& steps) {
     for (const std::string& step : steps) {
@@ -98,6 +101,8 @@ struct DiagonalCase {
     float maximumRange;
     Lines want;
 };
+// Printed by name: ctest names and failure lines stay the same on every build.
+void PrintTo(const DiagonalCase& c, std::ostream* os) { *os << c.name; }
 
 class Diagonal : public ::testing::TestWithParam<DiagonalCase> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -103,6 +105,49 @@ TEST_F(Lifecycle, DestroyIsDeferredToFrameEndThenDisablesAndDestroysChildrenToo)
     EXPECT_EQ(journal.lines, expected);
     EXPECT_EQ(scene.objects().size(), 1u);
     EXPECT_EQ(scene.Find("A"), nullptr);
+}
+
+// Tearing a scene down sweeps all its trees together: each component still disables and is
+// destroyed once, children and their roots alike, and destroys queued for them are forgotten.
+TEST_F(Lifecycle, DestroyAllTearsDownEveryRootOnceAndForgetsTheirQueuedDestroys) {
+    struct Case {
+        const char* name;
+        int roots;
+        bool queued;     // a Destroy of every other root is pending
+        bool unstarted;  // created after the last frame: still waiting for Start
+    };
+    const Case cases[] = {
+        {"one root", 1, false, false},
+        {"many roots", 300, false, false},
+        {"many roots with destroys queued", 300, true, false},
+        {"many roots not started yet", 300, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene& s = engine.CreateScene(c.name, 5);
+        std::vector<SceneObject*> roots;
+        for (int i = 0; i < c.roots; ++i) {
+            roots.push_back(s.CreateObject("R"));
+            roots.back()->AddComponent<Recorder>();
+            s.CreateObject("C", &roots.back()->transform())->AddComponent<Recorder>();
+        }
+        if (!c.unstarted) engine.Frame(0.001f);
+        if (c.queued)
+            for (std::size_t i = 0; i < roots.size(); i += 2) engine.Destroy(roots[i]);
+        journal.Clear();
+        s.DestroyAll();
+        EXPECT_TRUE(s.objects().empty());
+        const auto count = [&](const std::string& line) {
+            return std::count(journal.lines.begin(), journal.lines.end(), line);
+        };
+        const long objects = c.roots;
+        EXPECT_EQ(count("R.OnDestroy"), objects);
+        EXPECT_EQ(count("C.OnDestroy"), objects);
+        EXPECT_EQ(count("R.OnDisable"), objects);
+        engine.Frame(0.001f);  // nothing queued or waiting to start may point at what is gone
+        EXPECT_EQ(count("R.Start") + count("C.Start"), 0);
+        engine.UnloadScene(s);
+    }
 }
 
 TEST_F(Lifecycle, DestroyingAComponentKeepsItsObject) {

@@ -405,6 +405,62 @@ TEST_F(PreferencesTest, UnusableDirectoryWarnsOnceAndKeepsValuesInMemory) {
     EXPECT_EQ(ReadBytes(dir / "afile"), "not a directory");
 }
 
+// Another program holding the file, as a second copy of the game would: an exclusive lock from a
+// connection of our own.
+class FileHolder {
+public:
+    explicit FileHolder(const fs::path& file) {
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~FileHolder() { Release(); }
+    void Release() {
+        if (!db_) return;
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST_F(PreferencesTest, AStoreHeldByAnotherProgramIsWaitedForThenTriedAgainAtEachSave) {
+    struct Case {
+        const char* name;
+        int savesWhileHeld;  // saves that find the file still held
+    };
+    const Case cases[] = {{"free again by the first save", 0}, {"still held at the first save", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path storeDir = dir / c.name;
+        {
+            Preferences before;
+            ASSERT_TRUE(before.Open(storeDir));
+            before.SetInt("LastUnlockedLevel", 3);
+            before.SetString("name", "from the file");
+            ASSERT_TRUE(before.Save());
+        }
+        FileHolder holder(storeDir / Preferences::kFileName);
+        LogCapture log;
+        Preferences prefs;
+        EXPECT_FALSE(prefs.Open(storeDir));
+        ASSERT_EQ(log.Count(LogLevel::Warning), 1u);
+        EXPECT_TRUE(Contains(log.Lines()[0].message, "held by another program")) << log.Lines()[0].message;
+        prefs.SetString("name", "set meanwhile");
+        for (int i = 0; i < c.savesWhileHeld; ++i) EXPECT_FALSE(prefs.Save());
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1u + static_cast<std::size_t>(c.savesWhileHeld));
+        holder.Release();
+        EXPECT_TRUE(prefs.Save());
+        EXPECT_TRUE(prefs.IsPersistent());
+
+        Preferences reopened;
+        ASSERT_TRUE(reopened.Open(storeDir));
+        EXPECT_EQ(reopened.GetInt("LastUnlockedLevel"), 3) << "what the file held is kept";
+        EXPECT_EQ(reopened.GetString("name"), "set meanwhile") << "this run's value wins";
+    }
+}
+
 TEST_F(PreferencesTest, SharedStoreOpensOnTheDataDirectory) {
     {
         Preferences& shared = Preferences::OpenShared(dir / "explicit");

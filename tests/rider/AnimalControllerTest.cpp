@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct InitCase {
     bool announced;
     bool initialized;
 };
+// Printed by name: ctest names and failure lines stay the same on every build.
+void PrintTo(const InitCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<LogLine> Lines(std::vector<LogLine> first, LogLevel level, const std::vector<std::string>& rest) {
     for (const std::string& m : rest) first.push_back({level, m});
@@ -187,6 +190,8 @@ struct FrontCase {
     float myScaleX;  // which way the rider faces does not matter
     bool front;
 };
+// Printed by name: ctest names and failure lines stay the same on every build.
+void PrintTo(const FrontCase& c, std::ostream* os) { *os << c.name; }
 
 class SceneObjectAtFront : public ::testing::TestWithParam<FrontCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct SpeedCase {
     float topSpeed;
     float normalized;
 };
+// Printed by name: ctest names and failure lines stay the same on every build.
+void PrintTo(const SpeedCase& c, std::ostream* os) { *os << c.name; }
 
 class MotorSpeed : public ::testing::TestWithParam<SpeedCase> {};
 
@@ -59,6 +62,8 @@ struct ForceCase {
     float input;
     float gain;  // expected: 6 braking, 10 walking
 };
+// Printed by name: ctest names and failure lines stay the same on every build.
+void PrintTo(const ForceCase& c, std::ostream* os) { *os << c.name; }
 
 class MotorGroundForce : public ::testing::TestWithParam<ForceCase> {};
 
@@ -249,6 +254,8 @@ struct DashCase {
     bool facingRight;
     float vx;
 };
+// Printed by name: ctest names and failure lines stay the same on every build.
+void PrintTo(const DashCase& c, std::ostream* os) { *os << c.name; }
 
 class MotorDash : public ::testing::TestWithParam<DashCase> {};
 
@@ -347,6 +354,8 @@ struct StandCase {
     const char* tag;
     bool grounded;
 };
+// Printed by name: ctest names and failure lines stay the same on every build.
+void PrintTo(const StandCase& c, std::ostream* os) { *os << c.name; }
 
 class MotorStandingOnAProp : public ::testing::TestWithParam<StandCase> {};
 
@@ -388,6 +397,8 @@ struct MissingCase {
     int missing;  // 0 rb, 1 collider2d, 2 groundCheckPosition, 3 graphicsTransform
     const char* message;
 };
+// Printed by name: ctest names and failure lines stay the same on every build.
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
 
 class MotorInit : public ::testing::TestWithParam<MissingCase> {};
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,8 @@ struct GateCase {
     bool canDash;
     bool canRun;
 };
+// Printed by name: ctest names and failure lines stay the same on every build.
+void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
 
 class StaminaGate : public ::testing::TestWithParam<GateCase> {};
 

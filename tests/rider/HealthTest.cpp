@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,8 @@ struct ContactCase {
     int damage;  // negative: no Damageable
     bool hurts;
 };
+// Printed by name: ctest names and failure lines stay the same on every build.
+void PrintTo(const ContactCase& c, std::ostream* os) { *os << c.name; }
 
 class HazardContact : public ::testing::TestWithParam<ContactCase>, public HealthWorld {};
 
@@ -298,6 +301,8 @@ struct ImpactCase {
     int hazardDamage;  // negative: the rock is no hazard
     std::vector<int> damages;
 };
+// Printed by name: ctest names and failure lines stay the same on every build.
+void PrintTo(const ImpactCase& c, std::ostream* os) { *os << c.name; }
 
 class Impact : public ::testing::TestWithParam<ImpactCase>, public HealthWorld {};
 

@@ -57,10 +57,25 @@ DevOverlay::~DevOverlay() {
 }
 
 bool DevOverlay::HandleEvent(const SDL_Event& e) {
-    if (!window_ || !visible_) return false;
+    if (!visible_) return false;
     UseContext use(context_);
-    ImGui_ImplSDL2_ProcessEvent(&e);
-    const ImGuiIO& io = ImGui::GetIO();
+    ImGuiIO& io = ImGui::GetIO();
+    if (window_) {
+        ImGui_ImplSDL2_ProcessEvent(&e);
+    } else {
+        // An offscreen frame has no window to ask: pointer events go straight in (tests drive it).
+        switch (e.type) {
+            case SDL_MOUSEMOTION:
+                io.MousePos = ImVec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                io.MousePos = ImVec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                if (e.button.button == SDL_BUTTON_LEFT) io.MouseDown[0] = e.type == SDL_MOUSEBUTTONDOWN;
+                break;
+            default: return false;
+        }
+    }
     switch (e.type) {
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
@@ -125,10 +140,13 @@ void DevOverlay::SceneWindow() {
     ImGui::SetNextWindowSize(ImVec2(360, 460), ImGuiCond_FirstUseEver);
     ImGui::Begin("Scene");
     // The selection may have been destroyed since the last frame: keep it only if it still exists.
+    // Checked before the tree is drawn, since a click in the tree makes a new selection.
     bool selectedAlive = false;
-    for (const auto& scene : engine_->scenes()) {
+    for (const auto& scene : engine_->scenes())
         for (const auto& o : scene->objects())
             if (o.get() == selected_) selectedAlive = true;
+    if (!selectedAlive) selected_ = nullptr;
+    for (const auto& scene : engine_->scenes()) {
         if (scene->objects().empty()) continue;
         if (ImGui::TreeNodeEx(scene->name().c_str(), ImGuiTreeNodeFlags_DefaultOpen, "%s (%zu objects)",
                               scene->name().c_str(), scene->objects().size())) {
@@ -138,7 +156,6 @@ void DevOverlay::SceneWindow() {
             ImGui::TreePop();
         }
     }
-    if (!selectedAlive) selected_ = nullptr;
     if (selected_) {
         ImGui::Separator();
         Panel(*selected_);

@@ -17,7 +17,8 @@ struct PhysicsDebugDraw;
 
 class DevOverlay {
 public:
-    // `window` may be null (an offscreen target): then the overlay only draws, taking no input.
+    // `window` may be null (an offscreen target): then it takes only pointer events given to
+    // HandleEvent.
     DevOverlay(Engine& engine, SDL_Window* window, SDL_Renderer* renderer);
     ~DevOverlay();
     DevOverlay(const DevOverlay&) = delete;
@@ -27,6 +28,8 @@ public:
     void SetVisible(bool on) { visible_ = on; }
     bool physicsShapes() const { return physics_; }
     void SetPhysicsShapes(bool on) { physics_ = on; }
+    // The object picked in the scene tree, whose fields the panel shows (null: none).
+    SceneObject* selection() const { return selected_; }
 
     // True when the overlay takes the event, so the game should not see it.
     bool HandleEvent(const SDL_Event& event);

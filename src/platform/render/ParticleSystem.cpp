@@ -121,9 +121,14 @@ void ParticleSystem::LateUpdate() {
     }
     if (emitting_ && dt > 0) {
         const DrawTransform toWorld = DrawTransform::Of(transform());
-        timeCarry_ += std::max(emission.rateOverTime * emission.rateOverTimeMultiplier, 0.0f) * dt;
-        distanceCarry_ += std::max(emission.rateOverDistance * emission.rateOverDistanceMultiplier, 0.0f) *
-                          Vec2::Distance(at, lastEmitterAt_);
+        // More than a whole pool in one frame shows nothing more, and a huge authored rate must not
+        // overflow the count; a rate that is not a positive number emits nothing.
+        const auto add = [](float& carry, float amount) {
+            if (amount > 0) carry = std::min(carry + amount, static_cast<float>(kMaxPool));
+        };
+        add(timeCarry_, emission.rateOverTime * emission.rateOverTimeMultiplier * dt);
+        add(distanceCarry_, emission.rateOverDistance * emission.rateOverDistanceMultiplier *
+                                Vec2::Distance(at, lastEmitterAt_));
         const int n = static_cast<int>(timeCarry_) + static_cast<int>(distanceCarry_);
         timeCarry_ -= std::floor(timeCarry_);
         distanceCarry_ -= std::floor(distanceCarry_);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct BrokenCase {
@@ -13,6 +15,8 @@ struct BrokenCase {
     const char* message;  // a part of the message
     int line = 0, column = 0;
 };
+// Printed by name: ctest names and failure lines stay the same on every build.
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.what; }
 
 // Each case breaks one file of an otherwise sound content directory.
 const BrokenCase kBroken[] = {

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <limits>
+#include <ostream>
 
 namespace {
 
@@ -40,6 +41,8 @@ struct BadShape {
     const char* name;
     std::function<Collider2D*(SceneObject*)> make;  // adds the collider, fields written before it wakes
 };
+// Printed by name: ctest names and failure lines stay the same on every build.
+void PrintTo(const BadShape& c, std::ostream* os) { *os << c.name; }
 
 std::vector<Vec2> Regular(int n) {
     std::vector<Vec2> p;

@@ -2,6 +2,7 @@
 #include "platform/Log.h"
 
 #include <cmath>
+#include <ostream>
 
 namespace {
 
@@ -77,6 +78,8 @@ struct SlopeCase {
     Vec2 rayDirection;
     Vec2 normal;
 };
+// Printed by name: ctest names and failure lines stay the same on every build.
+void PrintTo(const SlopeCase& c, std::ostream* os) { *os << c.name; }
 
 class Physics2DSlope : public PhysicsFixture, public ::testing::WithParamInterface<SlopeCase> {};
 

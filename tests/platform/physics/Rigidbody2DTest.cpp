@@ -1,6 +1,7 @@
 #include "PhysicsFixture.h"
 #include "platform/Log.h"
 
+#include <ostream>
 #include <set>
 
 namespace {
@@ -11,6 +12,10 @@ struct FallCase {
     float gravityScale;
     int steps;
 };
+// Printed by name: ctest names and failure lines stay the same on every build.
+void PrintTo(const FallCase& c, std::ostream* os) {
+    *os << "gravity scale " << c.gravityScale << ", " << c.steps << " steps";
+}
 
 class Rigidbody2DFall : public PhysicsFixture, public ::testing::WithParamInterface<FallCase> {};
 

@@ -58,4 +58,42 @@ TEST_F(DevOverlayTest, ShowsTimingsSceneTreeAndPhysicsOverTheFrame) {
     EXPECT_EQ(Changed(plain, hidden, 0, 0, hidden.width(), hidden.height()), 0);
 }
 
+// Tall enough for the scene window's rows.
+class DevOverlaySelection : public ::testing::Test, public RenderFixture {
+protected:
+    DevOverlaySelection() : RenderFixture(640, 480) {}
+};
+
+TEST_F(DevOverlaySelection, AClickInTheSceneTreeSelectsAnObjectAndItStaysSelected) {
+    render.SetDrawEveryFrame(true);
+    scene.CreateObject("Alpha");
+    scene.CreateObject("Beta");
+    DevOverlay* overlay = render.overlay();
+    ASSERT_NE(overlay, nullptr);
+    overlay->SetVisible(true);
+    Frames(2);
+    const auto click = [&](int x, int y, Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        overlay->HandleEvent(e);
+        Frames(1);
+    };
+    // Up the scene window's rows until one selects an object (the rows' height is the font's); from
+    // below, since a click on the scene's own row would fold the tree.
+    for (int y = 320; y > 200 && !overlay->selection(); y -= 4) {
+        click(60, y, SDL_MOUSEBUTTONDOWN);
+        click(60, y, SDL_MOUSEBUTTONUP);
+    }
+    ASSERT_NE(overlay->selection(), nullptr) << "no row of the scene tree selected anything";
+    SceneObject* picked = overlay->selection();
+    Frames(3);
+    EXPECT_EQ(overlay->selection(), picked) << "the selection outlives the frame it was made in";
+    picked->scene().DestroyImmediate(picked);
+    Frames(1);
+    EXPECT_EQ(overlay->selection(), nullptr) << "a destroyed object is no longer selected";
+}
+
 }  // namespace

@@ -33,6 +33,10 @@ TEST_F(ParticleSystemTest, EmissionRatesAndBurst) {
         {"10 a unit over 2 units, times 4", 0, 10, 4, 0, 2, 80},
         {"distance multiplier 0 stops dust", 0, 10, 0, 0, 2, 0},
         {"distance rate needs movement", 0, 10, 1, 0, 0, 0},
+        // Authored nonsense fills the pool and no more (the count once overflowed an int).
+        {"a huge rate", 3e38f, 0, 1, 0, 0, 1000},
+        {"a huge distance rate times a huge multiplier", 0, 3e38f, 3e38f, 0, 2, 1000},
+        {"a negative rate", -3e38f, 0, 1, 0, 0, 0},
     };
     for (const Case& c : cases) {
         ps->Stop();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct GestureCase {
     const char* script;  // one frame a line
     Lines want;
 };
+// Printed by name: ctest names and failure lines stay the same on every build.
+void PrintTo(const GestureCase& c, std::ostream* os) { *os << c.name; }
 
 class Gestures : public ::testing::TestWithParam<GestureCase> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 void ExpectRect(const UiRect& r, UiRect want) {
@@ -18,6 +20,8 @@ struct LayoutCase {
     Vec2 anchorMin, anchorMax, pivot, position, size;
     UiRect want;  // screen pixels
 };
+// Printed by name: ctest names and failure lines stay the same on every build.
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class Layout : public ::testing::TestWithParam<LayoutCase> {};
 
