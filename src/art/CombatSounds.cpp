@@ -24,9 +24,7 @@ ClipSamples BowDraw() {
     BandPass(groan, 420, 4);
     Swell(groan, 0.3f, 0.15f);
     Mix(s, groan, 0, 0.25f);
-    Normalize(s, 0.6f);
-    Declick(s);
-    return ToClip(s);
+    return Finish(s, 0.6f);
 }
 
 ClipSamples BowTwang() {
@@ -40,9 +38,7 @@ ClipSamples BowTwang() {
     Mix(out, string, 0, 1.0f);
     Mix(out, slap, 0, 0.6f);
     LowPass(out, 5000);
-    Normalize(out, 0.8f);
-    Declick(out);
-    return ToClip(out);
+    return Finish(out, 0.8f);
 }
 
 ClipSamples ArrowThunk() {
@@ -60,9 +56,7 @@ ClipSamples ArrowThunk() {
     Mix(out, knock, 0, 1.0f);
     Mix(out, wood, 0, 0.7f);
     Mix(out, quiver, 0.01f, 0.15f);
-    Normalize(out, 0.8f);
-    Declick(out);
-    return ToClip(out);
+    return Finish(out, 0.8f);
 }
 
 ClipSamples SwordSwish() {
@@ -71,9 +65,7 @@ ClipSamples SwordSwish() {
     BandPass(
         s, [](float t) { return 700.0f + 9000.0f * t * (1.0f - t * 2.2f) + 600.0f; }, 2.2f);
     Swell(s, 0.12f, 0.16f);
-    Normalize(s, 0.7f);
-    Declick(s);
-    return ToClip(s);
+    return Finish(s, 0.7f);
 }
 
 ClipSamples SwordClang() {
@@ -92,9 +84,7 @@ ClipSamples SwordClang() {
     HighPass(hit, 2500);
     Percussive(hit, 0.0f, 0.02f);
     Mix(out, hit, 0, 0.5f);
-    Normalize(out, 0.6f);
-    Declick(out);
-    return ToClip(out);
+    return Finish(out, 0.6f);
 }
 
 // A soft bell: a fundamental with a quieter partial a little under a twelfth above.
@@ -114,9 +104,7 @@ ClipSamples Chime(std::initializer_list<int> notes, float step) {
         Mix(out, Bell(Hz(n), 0.7f), at, 0.8f);
         at += step;
     }
-    Normalize(out, 0.7f);
-    Declick(out);
-    return ToClip(out);
+    return Finish(out, 0.7f);
 }
 
 void Register(ClipLibrary& lib) {

@@ -90,9 +90,7 @@ ClipSamples Snort() {
     Samples second = Breath(rng, 0.3f, 1000, 35);
     Swell(second, 0.02f, 0.2f);
     Mix(s, second, 0.5f, 0.6f);
-    Normalize(s, 0.75f);
-    Declick(s);
-    return ToClip(s);
+    return Finish(s, 0.75f);
 }
 
 ClipSamples Nicker() {
@@ -104,9 +102,7 @@ ClipSamples Nicker() {
     Samples b = Breath(rng, 0.7f, 700, 11);
     Mix(v, b, 0, 0.25f);
     Swell(v, 0.05f, 0.35f);
-    Normalize(v, 0.7f);
-    Declick(v);
-    return ToClip(v);
+    return Finish(v, 0.7f);
 }
 
 ClipSamples Whinny() {
@@ -122,9 +118,7 @@ ClipSamples Whinny() {
     Samples b = Breath(rng, 1.3f, 1500, 0);
     Mix(v, b, 0, 0.12f);
     Swell(v, 0.06f, 0.55f);
-    Normalize(v, 0.7f);
-    Declick(v);
-    return ToClip(v);
+    return Finish(v, 0.7f);
 }
 
 ClipSamples JumpGrunt() {
@@ -135,9 +129,7 @@ ClipSamples JumpGrunt() {
         0.28f, [](float t) { return 160.0f - 60.0f * t; }, 0, 380, 900);
     Mix(b, v, 0, 0.5f);
     Percussive(b, 0.015f, 0.25f);
-    Normalize(b, 0.75f);
-    Declick(b);
-    return ToClip(b);
+    return Finish(b, 0.75f);
 }
 
 ClipSamples LandThud() {
@@ -152,9 +144,7 @@ ClipSamples LandThud() {
     Mix(out, dirt, 0, 1.2f);
     Mix(out, Clop(rng, 1.3f), 0.0f, 0.6f);
     Mix(out, Clop(rng, 1.3f), 0.035f, 0.5f);
-    Normalize(out, 0.85f);
-    Declick(out);
-    return ToClip(out);
+    return Finish(out, 0.85f);
 }
 
 ClipSamples DashWhoosh() {
@@ -164,9 +154,7 @@ ClipSamples DashWhoosh() {
     BandPass(
         s, [](float t) { return t < 0.25f ? 300.0f + 8000.0f * t : 2300.0f - 2200.0f * (t - 0.25f); }, 1.6f);
     Swell(s, 0.22f, 0.4f);
-    Normalize(s, 0.75f);
-    Declick(s);
-    return ToClip(s);
+    return Finish(s, 0.75f);
 }
 
 ClipSamples HurtSqueal() {
@@ -176,9 +164,7 @@ ClipSamples HurtSqueal() {
     Samples b = Breath(rng, 0.5f, 1800, 0);
     Mix(v, b, 0, 0.2f);
     Swell(v, 0.02f, 0.3f);
-    Normalize(v, 0.7f);
-    Declick(v);
-    return ToClip(v);
+    return Finish(v, 0.7f);
 }
 
 void Register(ClipLibrary& lib) {

@@ -188,6 +188,12 @@ void Declick(Samples& s, float fade) {
 
 ClipSamples ToClip(const Samples& s) { return ClipSamples::FromFloat(s, kRate, 1); }
 
+ClipSamples Finish(Samples& s, float peak) {
+    Normalize(s, peak);
+    Declick(s);
+    return ToClip(s);
+}
+
 }  // namespace art::sound
 
 namespace art::sound {

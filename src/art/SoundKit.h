@@ -63,6 +63,8 @@ void Normalize(Samples& s, float peak);  // scales so the loudest sample is `pea
 void Declick(Samples& s, float fade = 0.004f);
 
 ClipSamples ToClip(const Samples& s);
+// The usual last step of a recipe: normalise to `peak`, declick, make the clip.
+ClipSamples Finish(Samples& s, float peak);
 
 }  // namespace art::sound
 

@@ -49,9 +49,7 @@ ClipSamples WinFlourish() {
     Percussive(bell, 0.005f, 1.1f);
     Mix(out, bell, at, 0.25f);
     LowPass(out, 6000);
-    Normalize(out, 0.75f);
-    Declick(out);
-    return ToClip(out);
+    return Finish(out, 0.75f);
 }
 
 ClipSamples LoseSting() {
@@ -74,9 +72,7 @@ ClipSamples LoseSting() {
         Mix(out, s, at, 1.0f);
         at += last ? 0.0f : 0.36f;
     }
-    Normalize(out, 0.7f);
-    Declick(out);
-    return ToClip(out);
+    return Finish(out, 0.7f);
 }
 
 void Register(ClipLibrary& lib) {
