@@ -148,6 +148,24 @@ void Plank(Painter& p) {
     for (float x : {-0.22f, 0.22f}) p.Fill(Shape::Circle({x, 0}, 0.018f), Color::Hex(0x9A8A70));
 }
 
+void Bottle(Painter& p) {
+    // A green glass bottle hanging by its neck from a short cord.
+    const Color glass = Color::Hex(0x2F7D5A, 0.9f);
+    p.Fill(Shape::Capsule({0, 0.6f}, {0, 0.42f}, 0.008f, 0.008f), kLeather);  // cord
+    const Shape body =
+        Shape::Box({0, 0.12f}, {0.09f, 0.12f}, 0.04f) | Shape::Capsule({0, 0.22f}, {0, 0.38f}, 0.035f, 0.03f);
+    Part(p, body, glass, 0.35f, 0.75f);
+    p.Fill(Shape::Box({0, 0.41f}, {0.038f, 0.025f}, 0.01f), Color::Hex(0x7A5230));  // cork
+    p.Fill(Shape::Capsule({-0.045f, 0.05f}, {-0.045f, 0.19f}, 0.012f, 0.01f), WithAlpha(kCheckLight, 0.45f));
+}
+
+void Beam(Painter& p) {
+    // A plain timber, one unit long, for gallows and barricade posts.
+    const Color wood = Color::Hex(0x7A5230);
+    Part(p, Shape::Box({0, 0}, {0.5f, 0.06f}, 0.02f), wood, 0.22f);
+    p.Fill(Shape::Capsule({-0.4f, 0.01f}, {0.3f, 0.005f}, 0.005f, 0.005f), Shade(wood, 0.7f));
+}
+
 void Signpost(Painter& p) {
     const Color wood = Color::Hex(0x8A5A30);
     Part(p, Shape::Box({0, 0.6f}, {0.06f, 0.6f}, 0.02f), Shade(wood, 0.85f), 0.15f);
@@ -186,6 +204,8 @@ void Register(SpriteLibrary& lib) {
     DefineArea(lib, "target", {-0.52f, 0}, {0.52f, 1.56f}, Target);
     DefineArea(lib, "dummy", {-0.6f, 0}, {0.6f, 1.56f}, Dummy);
     DefineArea(lib, "plank", {-0.32f, -0.09f}, {0.32f, 0.09f}, Plank);
+    DefineArea(lib, "bottle", {-0.11f, 0}, {0.11f, 0.62f}, Bottle);
+    DefineArea(lib, "beam", {-0.52f, -0.08f}, {0.52f, 0.08f}, Beam);
     DefineArea(lib, "signpost", {-0.5f, 0}, {0.52f, 1.24f}, Signpost);
 }
 

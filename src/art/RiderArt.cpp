@@ -202,7 +202,18 @@ void Arrow(Painter& p) {
     Part(p, Shape::Polygon({{0.27f, 0.048f}, {0.42f, 0}, {0.27f, -0.048f}, {0.31f, 0}}), kArrowHead, 0.4f);
 }
 
+void Quiver(Painter& p) {
+    // A leather tube on a strap, three fletchings showing at its mouth; the pivot is its middle.
+    for (float x : {-0.05f, 0.0f, 0.05f})
+        p.Outlined(Shape::Polygon({{x - 0.03f, 0.22f}, {x, 0.36f}, {x + 0.03f, 0.22f}}), kFletching,
+                   Shade(kFletching, 0.6f), 1.2f * p.pixel());
+    Part(p, Shape::Box({0, 0}, {0.085f, 0.24f}, 0.04f), kLeather, 0.25f);
+    p.Fill(Shape::Box({0, 0.17f}, {0.09f, 0.025f}), kGold);
+    p.Fill(Shape::Box({0, -0.15f}, {0.09f, 0.02f}), Shade(kLeather, 0.7f));
+}
+
 void Register(SpriteLibrary& lib) {
+    DefineArea(lib, "quiver", {-0.11f, -0.26f}, {0.11f, 0.38f}, Quiver);
     DefineArea(lib, "horse_torso", {-0.95f, -0.45f}, {0.95f, 0.52f}, HorseTorso);
     DefineArea(lib, "horse_neck", {-0.36f, -0.3f}, {0.56f, 0.86f}, HorseNeck);
     DefineArea(lib, "horse_head", {-0.24f, -0.42f}, {0.58f, 0.38f}, HorseHead);

@@ -1,5 +1,9 @@
 #include "rider/AnimalController.h"
 
+#include "combat/AnimalMeleeAttack.h"
+#include "combat/AnimalRangeAttack.h"
+#include "combat/ElementSource.h"
+#include "combat/Weapon.h"
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
 #include "platform/TypeRegistry.h"
@@ -15,6 +19,11 @@
 
 SUNDOWN_REGISTER_COMPONENT(AnimalController);
 
+void AnimalController::Awake() {
+    elementRelease_ =
+        ElementSource::OnElementRelease.Subscribe(this, &AnimalController::ElementSource_OnElementRelease);
+}
+
 void AnimalController::Start() { Init(); }
 
 void AnimalController::Init() {
@@ -29,8 +38,8 @@ void AnimalController::Init() {
     InitAligner();
     InitHealth();
     InitStamina();
-    if (!rangeAttack) Log("Please add range attack component", LogLevel::Info);
-    if (!meleeAttack) Log("Please add melee attack component", LogLevel::Info);
+    InitRangeAttack();
+    InitMeleeAttack();
     OnInit.Raise(this, isInitialized);
 }
 
@@ -93,6 +102,24 @@ void AnimalController::InitStamina() {
     animalStamina->Init(animalData->staminaData);
 }
 
+void AnimalController::InitRangeAttack() {
+    if (!rangeAttack) {
+        Log("Please add range attack component", LogLevel::Info);
+        return;
+    }
+    rangeAttack->Init(animalData->attackData);
+    rangeUsed_ = rangeAttack->OnWeaponUsed.Subscribe(this, &AnimalController::RangeAttack_OnWeaponUsed);
+}
+
+void AnimalController::InitMeleeAttack() {
+    if (!meleeAttack) {
+        Log("Please add melee attack component", LogLevel::Info);
+        return;
+    }
+    meleeAttack->Init(animalData->attackData);
+    meleeUsed_ = meleeAttack->OnWeaponUsed.Subscribe(this, &AnimalController::MeleeAttack_OnWeaponUsed);
+}
+
 AnimalMotor* AnimalController::Motor() const {
     // The motor's events die with it, so a subscription that has gone dead means the motor component
     // was removed: treat it as missing rather than reach through a dangling pointer.
@@ -106,7 +133,8 @@ void AnimalController::InputLoop() {
     AnimatorUpdates();
     AudioUpdates();
     StaminaUpdates();
-    // The attacks take their per-frame turn last, once the rider has them.
+    RangeAttackLoop();
+    MeleeAttackLoop();
 }
 
 void AnimalController::MotorUpdates() {
@@ -147,6 +175,18 @@ void AnimalController::StaminaUpdates() {
     const float stamina = animalStamina->Stamina();
     canDash = stamina > 0.9f;
     canRun = !animalData->staminaData.runUsesStamina || stamina > 0.9f;
+}
+
+void AnimalController::RangeAttackLoop() {
+    if (!rangeAttack) return;
+    AnimalMotor* motor = Motor();
+    rangeAttack->PhysicsLoop(Vec3(shootDirection, 0), shootForce, motor && motor->FacingRight());
+}
+
+void AnimalController::MeleeAttackLoop() {
+    if (!meleeAttack) return;
+    AnimalMotor* motor = Motor();
+    meleeAttack->isFacingRight = motor && motor->FacingRight();
 }
 
 void AnimalController::FixedUpdate() {
@@ -193,11 +233,62 @@ void AnimalController::Dash() {
     }
 }
 
-// The sword and the bow answer these once the rider carries its attack modules; until then there
-// is nothing to strike or draw with.
-void AnimalController::MeleeAttack() {}
-void AnimalController::StartShooting() {}
-void AnimalController::StopShooting() {}
+void AnimalController::MeleeAttack() {
+    if (isInitialized && meleeAttack) meleeAttack->Attack();
+}
+
+// Drawing and releasing the bow work before Init and after death too.
+void AnimalController::StartShooting() {
+    if (rangeAttack) rangeAttack->StartShooting();
+    // The draw sound plays here, even when the bow cannot shoot, once the rider has audio.
+}
+
+void AnimalController::StopShooting() {
+    if (rangeAttack) rangeAttack->StopShooting();
+}
+
+void AnimalController::AddAmmo(AmmoType ammoType, int amount) {
+    if (!animalData || !animalData->attackData.rangeWeapon) return;
+    Weapon& weapon = *animalData->attackData.rangeWeapon;
+    weapon.AddAmmo(ammoType, amount);
+    if (ammoType == weapon.ammoType)
+        ::Log::Writef(LogLevel::Info, &gameObject(), "{} ammunition {}", weapon.weaponName,
+                      weapon.currentAmmo);
+}
+
+void AnimalController::RangeAttack_OnWeaponUsed(Weapon* weapon) {
+    OnWeaponUsed.Raise(weapon);
+    // Until the HUD shows them, the log tells what is left.
+    ::Log::Writef(LogLevel::Info, &gameObject(), "{} shot, ammunition {}", weapon->weaponName,
+                  weapon->currentAmmo);
+    // The "Reload" trigger (for a reloadable weapon) and the fire sound follow once the rider has
+    // an animator and audio.
+}
+
+void AnimalController::MeleeAttack_OnWeaponUsed(Weapon* weapon, bool complete) {
+    OnWeaponUsed.Raise(weapon);
+    if (!complete) ::Log::Writef(LogLevel::Info, &gameObject(), "{} swing", weapon->weaponName);
+    // The fire sound on the hit, and the "Attack" animation on the swing's start, follow once the
+    // rider has audio and an animator.
+}
+
+void AnimalController::ElementSource_OnElementRelease(const std::vector<ElementInfo>& obj) {
+    for (const ElementInfo& element : obj) ConsumeElement(element);
+}
+
+void AnimalController::ConsumeElement(const ElementInfo& element) {
+    switch (element.type) {
+        case ElementType::Ammo: AddAmmo(element.ammoType, element.amount); break;
+        case ElementType::Stamina:
+            if (animalStamina)
+                animalStamina->SetStamina(
+                    std::min(animalStamina->Stamina() + static_cast<float>(element.amount), 1.0f));
+            break;
+        case ElementType::Health:
+            if (animalHealth) animalHealth->AddHealth(element.amount);
+            break;
+    }
+}
 
 void AnimalController::AnimalMotor_OnJump() {
     if (animalAudio) {
@@ -264,6 +355,7 @@ void AnimalController::Describe(Fields& f) {
     f("animalData", animalData)("animalMotor", animalMotor)("animalAnimator", animalAnimator);
     f("animalAudio", animalAudio)("animalAligner", animalAligner);
     f("animalHealth", animalHealth)("animalStamina", animalStamina);
+    f("rangeAttack", rangeAttack)("meleeAttack", meleeAttack);
     f("InputMove", InputMove, FieldUse::State)("InputMoveModifier", InputMoveModifier, FieldUse::State);
     f("shootDirection", shootDirection, FieldUse::State)("shootForce", shootForce, FieldUse::State);
     f("isInitialized", isInitialized, FieldUse::State)("canDash", canDash, FieldUse::State);

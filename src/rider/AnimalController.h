@@ -10,6 +10,7 @@
 #include "platform/Math.h"
 
 #include <string_view>
+#include <vector>
 
 class AnimalData;
 class AnimalMotor;
@@ -21,6 +22,8 @@ class AnimalStamina;
 class AnimalRangeAttack;
 class AnimalMeleeAttack;
 class Weapon;
+struct ElementInfo;
+enum class AmmoType;
 
 class AnimalController : public Component {
     SUNDOWN_COMPONENT(AnimalController)
@@ -65,9 +68,12 @@ public:
     void MeleeAttack();
     void StartShooting();
     void StopShooting();
+    // Gives the ranged weapon ammunition (nothing without one, or of another type).
+    void AddAmmo(AmmoType ammoType, int amount);
     // True when myTransform lies left of targetTransform in world x, whichever way the rider faces.
     static bool IsSceneObjectAtFront(const Transform& myTransform, const Transform& targetTransform);
 
+    void Awake() override;
     void Start() override;
     void FixedUpdate() override;
     void Describe(Fields& f) override;
@@ -79,17 +85,25 @@ private:
     void InitAudio();
     void InitHealth();
     void InitStamina();
+    void InitRangeAttack();
+    void InitMeleeAttack();
     AnimalMotor* Motor() const;  // the motor, or null once it has been removed
     void MotorUpdates();
     void AnimatorUpdates();
     void AudioUpdates();
     void StaminaUpdates();
+    void RangeAttackLoop();
+    void MeleeAttackLoop();
     void MotorPhysicsLoop();
     void AnimatorPhysicsLoop();
     void AlignerPhysicsLoop();
     void AnimalMotor_OnJump();
     void AnimalMotor_OnGround();
     void AnimalHealth_OnDamage(int currentHealth, int damage, bool isDead, SceneObject* hitby);
+    void RangeAttack_OnWeaponUsed(Weapon* weapon);
+    void MeleeAttack_OnWeaponUsed(Weapon* weapon, bool complete);
+    void ElementSource_OnElementRelease(const std::vector<ElementInfo>& obj);
+    void ConsumeElement(const ElementInfo& element);
     void Die(std::string_view reason);
     float NormalizedHealth(float health) const;
     void Log(std::string_view message, LogLevel level) const;
@@ -97,5 +111,8 @@ private:
     Subscription motorJump_;
     Subscription motorGround_;
     Subscription healthDamage_;
-    bool motorBound_ = false;  // subscribed to the motor's events at Init
+    Subscription rangeUsed_;
+    Subscription meleeUsed_;
+    Subscription elementRelease_;  // from creation to destruction
+    bool motorBound_ = false;      // subscribed to the motor's events at Init
 };

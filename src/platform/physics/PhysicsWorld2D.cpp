@@ -208,6 +208,7 @@ void PhysicsWorld2D::AddBody(Rigidbody2D& rb) {
     def.angularDamping = rb.angularDrag_;
     def.gravityScale = rb.gravityScale_;
     def.fixedRotation = rb.freezeRotation_;
+    def.bullet = rb.bullet_;
     def.enabled = rb.simulated_;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
     rb.body_ = world_->CreateBody(&def);

@@ -99,6 +99,11 @@ void Rigidbody2D::SetFreezeRotation(bool on) {
     if (world_ && body_) world_->ApplyBodySettings(*this);
 }
 
+void Rigidbody2D::SetBullet(bool on) {
+    bullet_ = on;
+    if (body_) body_->SetBullet(on);
+}
+
 Vec2 Rigidbody2D::velocity() const {
     if (!body_) return velocity_;
     const b2Vec2& v = body_->GetLinearVelocity();
@@ -180,6 +185,7 @@ void Rigidbody2D::Describe(Fields& f) {
     f("drag", linearDrag_);
     f("angularDrag", angularDrag_);
     f("freezeRotation", freezeRotation_);
+    f("bullet", bullet_);
     f.Property("velocity", velocity());
     f.Property("angularVelocity", angularVelocity());
     f.Property("awake", IsAwake());

@@ -54,6 +54,11 @@ public:
     void SetAngularDrag(float drag);
     bool freezeRotation() const { return freezeRotation_; }
     void SetFreezeRotation(bool on);
+    // Continuous collision against other moving bodies as well as static ones (Box2D's bullet), so
+    // a small, fast body such as an arrow never passes through a thin one between two steps. Costs
+    // a time-of-impact search per step; off by default. Trigger colliders take no part in it.
+    bool bullet() const { return bullet_; }
+    void SetBullet(bool on);
 
     Vec2 velocity() const;
     void SetVelocity(Vec2 v);       // wakes the body
@@ -98,6 +103,7 @@ private:
     float linearDrag_ = 0.0f;
     float angularDrag_ = 0.05f;
     bool freezeRotation_ = false;
+    bool bullet_ = false;
     // Kept while there is no Box2D body (before OnEnable), handed to it when it is made.
     Vec2 velocity_{};
     float angularVelocity_ = 0.0f;

@@ -1,0 +1,71 @@
+#pragma once
+// The rider's bow. The controller initialises it with the rider's attack record and gives it the
+// aim once per frame: a direction and a pull length, turned into a launch speed (multiplier times
+// pull, capped by the weapon's force) and, while the bow is drawn, a dotted preview of the ballistic
+// path. Releasing a drawn bow shoots an arrow from the shoot point; every shot costs an arrow and
+// starts the weapon's cool-down. Arrows come from a pool of copies of the weapon's projectile
+// template made at Init.
+#include "combat/ProjectilePool.h"
+#include "platform/Component.h"
+#include "platform/Event.h"
+#include "platform/Math.h"
+
+#include <vector>
+
+class LineRenderer;
+class Weapon;
+class WeaponsHandler;
+struct AnimalAttackData;
+
+class AnimalRangeAttack : public Component {
+    SUNDOWN_COMPONENT(AnimalRangeAttack)
+
+public:
+    Transform* shootPoint = nullptr;             // where arrows start, and the preview
+    LineRenderer* trajectoryRenderer = nullptr;  // the preview; visible only while drawn
+    WeaponsHandler* aimAnimator = nullptr;       // optional: arm, head and props
+    bool showTrajectory = false;
+    int poolSize = 8;  // arrows made ahead at Init; more are made if ever all are in flight
+
+private:
+    Weapon* rangeWeapon = nullptr;
+    const AnimalAttackData* data = nullptr;
+    std::vector<Vec3> linePositions;
+    Vec3 dragDirection;
+    float currentForce = 0;
+    float forceMultiplier = 0;
+    float spaceBtwPoints = 0;
+    bool canShoot = true;  // drawn; Init clears it
+    int steps = 0;
+    bool isInitialized = false;
+
+public:
+    Event<Weapon*> OnWeaponUsed;  // once per shot
+
+    void Init(const AnimalAttackData& data);
+    void PhysicsLoop(Vec3 direction, float distance, bool facingRight);
+    void StartShooting();
+    void StopShooting();
+
+    // The ballistic position t seconds after a launch with the current aim.
+    Vec2 TimeToPosition(float t) const;
+    bool IsDrawn() const { return isInitialized && canShoot; }
+    float CurrentForce() const { return currentForce; }
+    int Steps() const { return steps; }
+    const std::vector<Vec3>& LinePositions() const { return linePositions; }
+    const ProjectilePool& Pool() const { return pool_; }
+    // The arrow the last shot launched (null before the first).
+    SceneObject* LastProjectile() const { return lastProjectile_; }
+
+    void Describe(Fields& f) override;
+
+private:
+    bool CanShoot();
+    void Shoot();
+    void RenderTrajectory();
+    void ShowLine(bool on);
+    Sequence CoolDown();
+
+    ProjectilePool pool_;
+    SceneObject* lastProjectile_ = nullptr;
+};
