@@ -15,7 +15,7 @@ SUNDOWN_REGISTER_COMPONENT(AnimalMeleeAttack);
 
 void AnimalMeleeAttack::Init(const AnimalAttackData& attackData) {
     if (!attackData.meleeWeapon) {
-        Log::Info("No Melee Weapon", &gameObject());
+        Log::Info("No Melee Weapon");
         return;
     }
     meleeWeapon = attackData.meleeWeapon;
@@ -26,11 +26,11 @@ void AnimalMeleeAttack::Init(const AnimalAttackData& attackData) {
 void AnimalMeleeAttack::Attack() {
     if (!isInitialized) return;
     if (!meleeWeapon) {
-        Log::Info("No Melee Weapon", &gameObject());
+        Log::Info("No Melee Weapon");
     } else if (meleeWeapon->IsReady) {
         StartSequence(MeleeAttack());
     } else {
-        Log::Info("Not ready", &gameObject());
+        Log::Info("Not ready");
     }
 }
 

@@ -74,11 +74,11 @@ Vec2 AnimalRangeAttack::TimeToPosition(float t) const {
 bool AnimalRangeAttack::CanShoot() {
     if (!rangeWeapon) return false;
     if (rangeWeapon->currentAmmo == 0) {
-        Log::Info("No Ammo", &gameObject());
+        Log::Info("No Ammo");
         return false;
     }
     if (!rangeWeapon->IsReady) {
-        Log::Info("Not ready", &gameObject());
+        Log::Info("Not ready");
         return false;
     }
     return true;

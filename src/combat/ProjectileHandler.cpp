@@ -43,7 +43,7 @@ void ProjectileHandler::OnTriggerEnter2D(Collider2D& other) {
 
 void ProjectileHandler::OnTriggerExit2D(Collider2D& other) {
     if (weapon && weapon->projectileSettings.isSticky && gameObject().activeInHierarchy())
-        StartSequence(Exit(&other.gameObject()));
+        StartSequence(Exit(&other.gameObject(), &other, other.Lifetime()));
 }
 
 void ProjectileHandler::Collided(Transform& hit, bool isSticky) {
@@ -87,12 +87,22 @@ Sequence ProjectileHandler::DelayDisable(Rigidbody2D* rbBody, std::weak_ptr<cons
     if (alive.expired() || !rbBody->simulated()) Loosen();
 }
 
-Sequence ProjectileHandler::Exit(SceneObject* obj) {
+Sequence ProjectileHandler::Exit(SceneObject* obj, Collider2D* left, std::weak_ptr<const void> alive) {
     co_await WaitSeconds(kReleaseDelay);
     if (!connectedSceneObject || connectedSceneObject != obj) co_return;
+    // Embedding makes the arrow kinematic, and a kinematic body keeps no contact with a static one:
+    // that ends the contact though the arrow still sits in the host. Only a host that has really
+    // moved away lets go; otherwise the arrow would drop, touch the host again and hurt it again.
+    if (!alive.expired() && left->IsInWorld() && StillInside(*left)) co_return;
     Loosen();
     transform().SetParent(nullptr, true);
     connectedSceneObject = nullptr;
+}
+
+bool ProjectileHandler::StillInside(const Collider2D& host) const {
+    const Collider2D* own = gameObject().GetComponent<Collider2D>();
+    if (!own) return false;
+    return host.OverlapPoint(own->transform().TransformPoint(Vec3(own->offset(), 0)).xy());
 }
 
 void ProjectileHandler::ResetForReuse() {

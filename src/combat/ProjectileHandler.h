@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class Collider2D;
 class Rigidbody2D;
 class Weapon;
 
@@ -47,5 +48,6 @@ private:
     void Loosen();  // dynamic and simulated again
     Sequence DelayDeactivate(float delay);
     Sequence DelayDisable(Rigidbody2D* rbBody, std::weak_ptr<const void> alive, float delay);
-    Sequence Exit(SceneObject* obj);
+    Sequence Exit(SceneObject* obj, Collider2D* left, std::weak_ptr<const void> alive);
+    bool StillInside(const Collider2D& host) const;  // the arrow's collider centre lies in `host`
 };

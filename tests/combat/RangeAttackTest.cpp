@@ -1,0 +1,137 @@
+// The bow: launch speed from the pull, the preview's points, ammunition and cool-down refusals.
+#include "CombatWorld.h"
+#include "platform/render/LineRenderer.h"
+
+#include <cmath>
+
+namespace {
+
+using RangeAttack = CombatWorld;
+
+TEST_F(RangeAttack, LaunchSpeedIsMultiplierTimesPullCappedByTheWeaponsForce) {
+    struct Case {
+        float pull, expected;
+    } cases[] = {{2, 10}, {1, 6}, {0, 0}, {1.5f, 9}, {100, 10}};
+    AnimalRangeAttack* r = MakeBow();
+    for (const Case& c : cases) {
+        r->PhysicsLoop({1, 0, 0}, c.pull, true);
+        EXPECT_FLOAT_EQ(r->CurrentForce(), c.expected) << "pull " << c.pull;
+    }
+}
+
+TEST_F(RangeAttack, PreviewPointsFollowDurationAndSpacing) {
+    struct Case {
+        float duration, spacing;
+        int points;
+    } cases[] = {{1, 0.1f, 10}, {0.05f, 0.1f, 0}, {0, 0, 0}, {1, 0, 0}, {-1, 0.1f, 0}, {0.35f, 0.1f, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.duration << " / " << c.spacing);
+        bow.trajectorySettings.simulationDuration = c.duration;
+        bow.trajectorySettings.spaceBtwPoints = c.spacing;
+        AnimalRangeAttack* r = MakeBow({1, 2});
+        SceneObject* line = scene().CreateObject("Line");
+        r->trajectoryRenderer = line->AddComponent<LineRenderer>();
+        r->PhysicsLoop({0.6f, 0.8f, 0}, 1, true);
+        ASSERT_EQ(static_cast<int>(r->LinePositions().size()), c.points);
+        EXPECT_EQ(r->trajectoryRenderer->positionCount(), c.points);
+        for (int i = 0; i < c.points; ++i) {
+            const float t = c.spacing * i;  // the first point is the shoot point itself, at t = 0
+            const Vec2 p = r->LinePositions()[i].xy();
+            EXPECT_NEAR(p.x, 1 + 0.6f * 6 * t, 1e-4f);
+            EXPECT_NEAR(p.y, 2 + 0.8f * 6 * t - 0.5f * 9.81f * t * t, 1e-4f);
+        }
+    }
+}
+
+TEST_F(RangeAttack, AShotCostsOneArrowStartsTheCoolDownAndIsAnnouncedOnce) {
+    AnimalRangeAttack* r = MakeBow();
+    int used = 0, ammoEvents = 0;
+    Subscription s1 = r->OnWeaponUsed.Subscribe([&](Weapon* w) { used += w == &bow; });
+    Subscription s2 = bow.OnAmmoChanged.Subscribe([&](AmmoType, int) { ++ammoEvents; });
+    Shoot(*r, {1, 0}, 1);
+    EXPECT_EQ(bow.currentAmmo, 4);
+    EXPECT_EQ(used, 1);
+    EXPECT_EQ(ammoEvents, 0);  // shots are not ammunition changes
+    EXPECT_FALSE(bow.IsReady);
+    // A draw during the cool-down is refused with "Not ready": no aim, no shot on release.
+    log.Clear();
+    r->StartShooting();
+    EXPECT_FALSE(r->IsDrawn());
+    r->StopShooting();
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Not ready"));
+    EXPECT_EQ(used, 1);
+    EXPECT_EQ(bow.currentAmmo, 4);
+    Seconds(0.54f);
+    EXPECT_TRUE(bow.IsReady);
+    Shoot(*r, {1, 0}, 1);
+    EXPECT_EQ(used, 2);
+}
+
+TEST_F(RangeAttack, TheLastArrowShootsAndThenEveryAttemptSaysNoAmmo) {
+    bow.currentAmmo = 1;
+    bow.reloadTime = 0;
+    AnimalRangeAttack* r = MakeBow();
+    Shoot(*r, {1, 0}, 1);
+    EXPECT_EQ(bow.currentAmmo, 0);
+    Steps(2);
+    log.Clear();
+    r->StartShooting();
+    EXPECT_FALSE(r->IsDrawn());
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "No Ammo"));
+    // Every tap on the panel releases the bow: each says "No Ammo" again.
+    log.Clear();
+    r->StopShooting();
+    r->StopShooting();
+    std::size_t noAmmo = 0;
+    for (const LogLine& l : log.Lines()) noAmmo += l.message == "No Ammo";
+    EXPECT_EQ(noAmmo, 2u);
+}
+
+TEST_F(RangeAttack, NegativeAmmunitionNeverDropsAndNeverBlocks) {
+    bow.currentAmmo = -1;
+    bow.reloadTime = 0;
+    AnimalRangeAttack* r = MakeBow();
+    int used = 0;
+    Subscription s = r->OnWeaponUsed.Subscribe([&](Weapon*) { ++used; });
+    for (int i = 0; i < 3; ++i) {
+        Shoot(*r, {1, 0}, 1);
+        Steps(2);
+    }
+    EXPECT_EQ(used, 3);
+    EXPECT_EQ(bow.currentAmmo, -1);
+}
+
+TEST_F(RangeAttack, ABowWithoutAWeaponSaysSoOnceAndStaysInert) {
+    attack.rangeWeapon = nullptr;
+    AnimalRangeAttack* r = MakeBow();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Please assign range weapon (Archer)"));
+    log.Clear();
+    Shoot(*r, {1, 0}, 1);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(RangeAttack, ArrowsComeFromThePoolAndGoBackToItAfterTheirContact) {
+    bow.reloadTime = 0;
+    AnimalRangeAttack* r = MakeBow({0, 1});
+    Box("Ground", {0, -1}, {100, 1}, false);
+    Shoot(*r, {0, -1}, 1);  // straight down into the ground
+    SceneObject* first = r->LastProjectile();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(r->Pool().InUse(), 1u);
+    Seconds(2.5f);  // contact, then 2 s
+    EXPECT_FALSE(first->activeSelf());
+    EXPECT_EQ(first->transform().parent(), nullptr);
+    EXPECT_EQ(r->Pool().InUse(), 0u);
+    const std::size_t made = r->Pool().size();
+    for (int i = 0; i < 2; ++i) {
+        Shoot(*r, {1, 0}, 1);
+        Steps(1);
+    }
+    EXPECT_EQ(r->Pool().size(), made);  // warm pool: no new copies
+    // All copies in flight: the pool grows rather than refuse a shot.
+    Shoot(*r, {1, 0}, 1);
+    EXPECT_EQ(r->Pool().InUse(), 3u);
+    EXPECT_GT(r->Pool().size(), made);
+}
+
+}  // namespace
