@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -60,18 +61,25 @@ TEST_F(Level1Ride, TheRiderStandsOnTheGround) {
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 }
 
-// Full right input, and a jump from the ground whenever a gap opens under the next stride or
-// something solid blocks the way at chest height.
-TEST_F(Level1Ride, AWalkingRiderJumpsItsWayToTheFinish) {
+// Full right input, a jump from the ground whenever a gap opens under the next stride or
+// something solid blocks the way at chest height, and the sword at the barricade's dummy, whose end
+// opens the way.
+TEST_F(Level1Ride, AWalkingRiderJumpsAndFightsItsWayToTheFinish) {
     PhysicsWorld2D& physics = PhysicsWorld2D::Of(engine.ActiveScene());
     const LayerMask ground = LayerMask::Of(8);
     const LayerMask solid{LayerMask::Of(0).value | ground.value};
     ASSERT_TRUE(input->SetAxisOverride("Horizontal", 1));
+    const SceneObject* gate = engine.ActiveScene().Find("Barricade/Block");
+    const SceneObject* gateDummy = engine.ActiveScene().Find("GateDummy");
+    ASSERT_NE(gate, nullptr);
+    ASSERT_NE(gateDummy, nullptr);
     rider->AddComponent<EachFrame>()->call = [&] {
         const Vec2 feet = Feet();
         const bool gapAhead = !physics.Raycast(feet + Vec2{0.3f, 0.5f}, {0, -1}, 1.5f, ground);
         const bool blocked = static_cast<bool>(physics.Raycast(feet + Vec2{0, 0.9f}, {1, 0}, 1.6f, solid));
         if (motor->IsGrounded && (gapAhead || blocked)) controller->Jump();
+        if (gate->activeSelf() && std::abs(gateDummy->transform().position().x - feet.x) < 1.4f)
+            controller->MeleeAttack();
     };
     const SceneObject* finish = engine.ActiveScene().Find("FinishLine");
     ASSERT_NE(finish, nullptr);
@@ -85,6 +93,7 @@ TEST_F(Level1Ride, AWalkingRiderJumpsItsWayToTheFinish) {
     }
     EXPECT_TRUE(panel->PanelAlreadyShown());
     EXPECT_GE(Feet().x, goal - 2);
+    EXPECT_FALSE(gate->activeSelf());
 }
 
 }  // namespace
