@@ -2,6 +2,7 @@
 
 #include "platform/Fields.h"
 #include "platform/Log.h"
+#include "platform/Math.h"
 #include "platform/SceneObject.h"
 #include "platform/TypeRegistry.h"
 
@@ -15,10 +16,9 @@ SUNDOWN_REGISTER_COMPONENT(Dummy);
 void Dummy::Start() { health = maxHealth; }
 
 void Dummy::TakeDamage(float damageAmount, Transform* /*CollidedObject*/) {
-    // Whole points, towards zero; NaN deals nothing and the sum saturates instead of wrapping.
-    const float d = std::isnan(damageAmount) ? 0.0f : std::trunc(damageAmount);
-    const double left = static_cast<double>(health) - static_cast<double>(d);
-    health = static_cast<int>(std::clamp(left, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+    // Whole points, towards zero; the difference saturates instead of wrapping.
+    const std::int64_t left = static_cast<std::int64_t>(health) - Mathf::TruncateToInt(damageAmount);
+    health = static_cast<int>(std::clamp<std::int64_t>(left, INT_MIN, INT_MAX));
     Log::Infof("{} health {}", gameObject().name, health);
     if (health <= 0) OnDeath.Invoke();
 }

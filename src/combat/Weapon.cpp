@@ -7,31 +7,19 @@
 #include <cmath>
 #include <cstdint>
 
-namespace {
-
-// Towards zero, saturating at the int range (a capacity of 1e12 is a content slip, not a crash).
-int TruncateToInt(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= static_cast<float>(INT_MAX)) return INT_MAX;
-    if (v <= static_cast<float>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(v);
-}
-
-}  // namespace
-
 void Weapon::AddAmmo(AmmoType ammo, int amount) {
     if (ammo != ammoType) return;
     // Summed wide so that a huge pickup cannot wrap the count round to a negative one.
     const std::int64_t sum = static_cast<std::int64_t>(currentAmmo) + amount;
     if (static_cast<float>(sum) > ammoCapacity) {
-        currentAmmo = TruncateToInt(ammoCapacity);
+        currentAmmo = Mathf::TruncateToInt(ammoCapacity);
     } else {
         currentAmmo = static_cast<int>(std::clamp<std::int64_t>(sum, INT_MIN, INT_MAX));
     }
     OnAmmoChanged.Raise(ammo, currentAmmo);
 }
 
-void Weapon::ResetWeapon() { currentAmmo = TruncateToInt(ammoCapacity); }
+void Weapon::ResetWeapon() { currentAmmo = Mathf::TruncateToInt(ammoCapacity); }
 
 void Weapon::Describe(Fields& f) {
     f("ammoType", ammoType)("type", type)("attackLayers", attackLayers)("weaponName", weaponName);

@@ -3,7 +3,8 @@
 #include "platform/Engine.h"
 #include "platform/Scene.h"
 
-SceneObject::SceneObject(Scene& scene, std::string name_) : name(std::move(name_)), scene_(&scene), transform_(*this) {}
+SceneObject::SceneObject(Scene& scene, std::string name_)
+    : name(std::move(name_)), scene_(&scene), transform_(*this) {}
 
 SceneObject::~SceneObject() {
     components_.clear();
@@ -54,7 +55,11 @@ void SceneObject::SetActive(bool on) {
 void SceneObject::RefreshActive(bool parentActive) {
     // Flags first for the whole tree, then the hooks: an Awake that looks at its children sees them
     // active already, and an OnDisable sees its object inactive.
-    std::vector<SceneObject*> changed;
+    // The list's storage is kept between calls (a nested call, from a hook, makes its own), so that
+    // switching a pooled object on and off costs no allocation.
+    static std::vector<SceneObject*> spare;
+    std::vector<SceneObject*> changed = std::move(spare);
+    changed.clear();
     auto collect = [&](auto& self, SceneObject& o, bool parentOn) -> void {
         bool now = o.activeSelf_ && parentOn;
         if (now == o.activeInHierarchy_) return;
@@ -63,16 +68,17 @@ void SceneObject::RefreshActive(bool parentActive) {
         for (Transform* child : o.transform_.children_) self(self, child->gameObject(), now);
     };
     collect(collect, *this, parentActive);
-    if (changed.empty()) return;
     Engine& engine = scene_->engine();
     for (SceneObject* o : changed) {
         if (o->building_) continue;
         if (o->activeInHierarchy_) {
             for (std::size_t i = 0; i < o->components_.size(); ++i) engine.Wake(o->components_[i].get());
         } else {
-            for (std::size_t i = 0; i < o->components_.size(); ++i) engine.Sleep(o->components_[i].get(), true);
+            for (std::size_t i = 0; i < o->components_.size(); ++i)
+                engine.Sleep(o->components_[i].get(), true);
         }
     }
+    if (changed.capacity() > spare.capacity()) spare = std::move(changed);
 }
 
 void SceneObject::CollectTree(std::vector<SceneObject*>& out) {

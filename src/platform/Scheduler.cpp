@@ -191,13 +191,17 @@ void Scheduler::Stop(SequenceHandle handle) {
 
 void Scheduler::StopAll(Component* owner) {
     if (owner->sequences_.empty()) return;
-    // Copy: destroying frames edits the owner's list.
-    std::vector<std::uint32_t> roots = owner->sequences_;
+    // Copy: destroying frames edits the owner's list. The copy's storage is reused, so that
+    // deactivating a pooled object costs no allocation.
+    std::vector<std::uint32_t> roots = std::move(stopping_);
+    roots.assign(owner->sequences_.begin(), owner->sequences_.end());
     for (std::uint32_t slot : roots) {
         if (!records_.IsLive(slot) || records_[slot].owner != owner) continue;
         if (ChainSuspended(slot)) DestroyRoot(slot);
         else records_[slot].cancelled = true;
     }
+    roots.clear();
+    if (roots.capacity() > stopping_.capacity()) stopping_ = std::move(roots);
 }
 
 bool Scheduler::BeginWait(std::uint32_t slot) {

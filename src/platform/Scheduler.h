@@ -78,6 +78,7 @@ private:
     SlotPool<Record> records_;  // slot 0 stays taken: it means "none"
     std::vector<Timer> scaledTimers_, realTimers_, deferredTimers_;
     std::vector<Waiter> frameWaiters_, pollWaiters_, scratch_;
+    std::vector<std::uint32_t> stopping_;  // StopAll's copy of an owner's sequences, kept for reuse
     std::uint64_t timerOrder_ = 0;
     double scaledNow_ = 0, realNow_ = 0;
     std::int64_t frame_ = -1;  // before the first frame, waits resume on frame 0

@@ -18,15 +18,6 @@
 
 namespace {
 
-// Towards zero, like a plain cast, but defined for every float: NaN counts as no damage and values
-// beyond the int range saturate instead of being undefined behaviour.
-int TruncateToInt(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= static_cast<float>(INT_MAX)) return INT_MAX;
-    if (v <= static_cast<float>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(v);
-}
-
 int ClampToInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
 
 }  // namespace
@@ -74,11 +65,11 @@ void AnimalHealth::CheckForImpact(SceneObject& target, Vec2 relativeVelocity) {
     const float speed = relativeVelocity.Length();
     Log::Infof("Impact speed {}", speed);
     if (speed > data->impactDamageThreshold)
-        Damage(TruncateToInt(speed * data->impactDamageThreshold), &target);
+        Damage(Mathf::TruncateToInt(speed * data->impactDamageThreshold), &target);
 }
 
 void AnimalHealth::TakeDamage(float damageAmount, Transform* CollidedObject) {
-    Damage(TruncateToInt(damageAmount), CollidedObject ? &CollidedObject->gameObject() : nullptr);
+    Damage(Mathf::TruncateToInt(damageAmount), CollidedObject ? &CollidedObject->gameObject() : nullptr);
 }
 
 void AnimalHealth::Damage(int damage, SceneObject* hitBy) {

@@ -237,8 +237,13 @@ void PhysicsWorld2D::RemoveBody(Rigidbody2D& rb) {
         RemoveJoint(*j);
         if (j->world_ == this && j->isActiveAndEnabled()) QueueJoint(*j);  // waits for its bodies again
     }
-    std::vector<Collider2D*> colliders = rb.colliders_;
+    // A copy, as removing edits the body's list; its storage is reused so that switching a pooled
+    // body off costs no allocation.
+    std::vector<Collider2D*> colliders = std::move(removingColliders_);
+    colliders.assign(rb.colliders_.begin(), rb.colliders_.end());
     for (Collider2D* c : colliders) RemoveCollider(*c, c->world_ == this);  // to the next body up, or static
+    colliders.clear();
+    removingColliders_ = std::move(colliders);
     rb.velocity_ = V2(rb.body_->GetLinearVelocity());
     rb.angularVelocity_ = rb.body_->GetAngularVelocity() * kRad2Deg;
     world_->DestroyBody(rb.body_);
@@ -447,6 +452,9 @@ void PhysicsWorld2D::RemoveCollider(Collider2D& c, bool rebuildLater) {
         fixtures.swap(c.fixtures_);
         // Ending contacts call back into OnEnd; the fixtures' user data is still intact then.
         for (b2Fixture* f : fixtures) body->DestroyFixture(f);
+        // The storage goes back to the collider, so switching it on again costs no allocation.
+        fixtures.clear();
+        if (c.fixtures_.empty()) c.fixtures_.swap(fixtures);
         if (c.staticBody_) {
             world_->DestroyBody(c.staticBody_);
             c.staticBody_ = nullptr;

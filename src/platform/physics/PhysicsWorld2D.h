@@ -116,8 +116,9 @@ private:
     std::vector<HingeJoint2D*> joints_;
     std::vector<Collider2D*> pendingColliders_;
     std::vector<Collider2D*> building_;
-    std::unique_ptr<ShapeList> shapeScratch_;  // reused by every collider build and reshape
-    std::vector<Collider2D*> refused_;         // switched on but with shapes Box2D cannot take
+    std::unique_ptr<ShapeList> shapeScratch_;     // reused by every collider build and reshape
+    std::vector<Collider2D*> refused_;            // switched on but with shapes Box2D cannot take
+    std::vector<Collider2D*> removingColliders_;  // RemoveBody's copy of a body's colliders, kept for reuse
     std::vector<HingeJoint2D*> pendingJoints_;
     std::vector<Rigidbody2D*> pendingForces_;
     std::vector<Rigidbody2D*> written_;  // bodies whose transform this step wrote
