@@ -261,15 +261,18 @@ void AnimalController::RangeAttack_OnWeaponUsed(Weapon* weapon) {
     // Until the HUD shows them, the log tells what is left.
     ::Log::Writef(LogLevel::Info, &gameObject(), "{} shot, ammunition {}", weapon->weaponName,
                   weapon->currentAmmo);
-    // The "Reload" trigger (for a reloadable weapon) and the fire sound follow once the rider has
-    // an animator and audio.
+    if (weapon->IsReloadable && animalAnimator) animalAnimator->TriggerAnimation("Reload");
+    // The fire sound follows here once the rider has audio.
 }
 
 void AnimalController::MeleeAttack_OnWeaponUsed(Weapon* weapon, bool complete) {
     OnWeaponUsed.Raise(weapon);
     if (!complete) ::Log::Writef(LogLevel::Info, &gameObject(), "{} swing", weapon->weaponName);
-    // The fire sound on the hit, and the "Attack" animation on the swing's start, follow once the
-    // rider has audio and an animator.
+    // The fire sound on the hit follows here once the rider has audio.
+    if (animalAnimator && !complete) {
+        animalAnimator->SetInt("AttackAction", 0);
+        animalAnimator->TriggerAnimation("Attack");
+    }
 }
 
 void AnimalController::ElementSource_OnElementRelease(const std::vector<ElementInfo>& obj) {
