@@ -240,7 +240,9 @@ void AnimalController::MeleeAttack() {
 // Drawing and releasing the bow work before Init and after death too.
 void AnimalController::StartShooting() {
     if (rangeAttack) rangeAttack->StartShooting();
-    // The draw sound plays here, even when the bow cannot shoot, once the rider has audio.
+    // The draw sound plays even when the bow cannot shoot.
+    if (animalAudio && animalData && animalData->attackData.rangeWeapon)
+        animalAudio->PlaySound(animalData->attackData.rangeWeapon->DrawSound);
 }
 
 void AnimalController::StopShooting() {
@@ -262,13 +264,15 @@ void AnimalController::RangeAttack_OnWeaponUsed(Weapon* weapon) {
     ::Log::Writef(LogLevel::Info, &gameObject(), "{} shot, ammunition {}", weapon->weaponName,
                   weapon->currentAmmo);
     if (weapon->IsReloadable && animalAnimator) animalAnimator->TriggerAnimation("Reload");
-    // The fire sound follows here once the rider has audio.
+    if (animalAudio && animalData->attackData.rangeWeapon)
+        animalAudio->PlaySound(animalData->attackData.rangeWeapon->FireSound);
 }
 
 void AnimalController::MeleeAttack_OnWeaponUsed(Weapon* weapon, bool complete) {
     OnWeaponUsed.Raise(weapon);
     if (!complete) ::Log::Writef(LogLevel::Info, &gameObject(), "{} swing", weapon->weaponName);
-    // The fire sound on the hit follows here once the rider has audio.
+    if (animalAudio && complete && animalData->attackData.meleeWeapon)
+        animalAudio->PlaySound(animalData->attackData.meleeWeapon->FireSound);
     if (animalAnimator && !complete) {
         animalAnimator->SetInt("AttackAction", 0);
         animalAnimator->TriggerAnimation("Attack");
