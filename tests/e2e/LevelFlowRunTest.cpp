@@ -14,12 +14,20 @@ namespace {
 
 using json = nlohmann::json;
 
-// Held right from the start, jumping onto the mesa, over the gap and over the crate.
-const char* const kRideToFinish =
-    "0.2 key down Right\n8.8 key down Space\n8.9 key up Space\n13.6 key down Space\n13.7 key up Space\n"
-    "20.0 key down Space\n20.1 key up Space\n";
-// Onto the mesa, then straight on into the gap.
-const char* const kRideIntoThePit = "0.2 key down Right\n8.8 key down Space\n8.9 key up Space\n";
+// Held right from the start; three sword taps at the barricade's dummy, which the rider stands
+// against from 7.5 s, open the way; then the jump onto the mesa.
+const std::string kFightOntoTheMesa =
+    "0.2 key down Right\n"
+    "7.20 pointer down 700 420\n7.25 pointer up 700 420\n"
+    "7.85 pointer down 700 420\n7.90 pointer up 700 420\n"
+    "8.50 pointer down 700 420\n8.55 pointer up 700 420\n"
+    "10.18 key down Space\n10.28 key up Space\n";
+// On over the gap and over the crate.
+const std::string kRideToFinish =
+    kFightOntoTheMesa +
+    "14.85 key down Space\n14.95 key up Space\n20.75 key down Space\n20.85 key up Space\n";
+// Straight on from the mesa into the gap.
+const std::string kRideIntoThePit = kFightOntoTheMesa;
 
 class LevelFlowRun : public SundownRun {
 protected:
@@ -124,7 +132,7 @@ TEST_F(LevelFlowRun, TheSplashHoldsThenTheSavedLevelLoads) {
 }
 
 TEST_F(LevelFlowRun, TheFinishLineWinsAndNextLoadsTheSavedLevel) {
-    json won = Play("--scene Level1 --screenshot " + Path("win_panel.png") + " --screenshot-at 23.5", 24,
+    json won = Play("--scene Level1 --screenshot " + Path("win_panel.png") + " --screenshot-at 24.8", 25.3,
                     kRideToFinish);
     ASSERT_TRUE(Active(won, "ResultPanel"));
     EXPECT_EQ(Fields(won, "ResultTitle", "Text")["text"], "YOU WIN!");
@@ -141,7 +149,7 @@ TEST_F(LevelFlowRun, TheFinishLineWinsAndNextLoadsTheSavedLevel) {
     EXPECT_EQ(Pref(won, "Cowboy_CompletedLevels"), 1);
     // Paused since the win: scaled time stopped there.
     const double winAt = won["time"].get<double>();
-    EXPECT_LT(winAt, 23.0);
+    EXPECT_LT(winAt, 24.3);
 
     std::filesystem::remove_all(dir / "data");
     json next = Play("--scene Level1", winAt + 2.0, kRideToFinish + Press(won, "NextButton", winAt + 1.0));
@@ -189,7 +197,7 @@ TEST_F(LevelFlowRun, TheNextLaunchBootsIntoTheSavedLevel) {
     build["scenes"].push_back("Level2");
     Write("content/build.json", build.dump());
 
-    json won = Play(content + " --scene Level1", 24, kRideToFinish);
+    json won = Play(content + " --scene Level1", 25.3, kRideToFinish);
     ASSERT_TRUE(Active(won, "ResultPanel"));
     EXPECT_EQ(Pref(won, "LastUnlockedLevel"), 2);
     json relaunched = Play(content, 5);
@@ -220,7 +228,7 @@ TEST_F(LevelFlowRun, DISABLED_TheSecondWinShowsTheOwedAdBeforeNextLoads) {
     Write("content/ads.json", network.dump());
     const std::string args = content + " --scene Level1 --ads-config-url " + server.Url("/ads.json");
 
-    json first = Play(args, 24, kRideToFinish);
+    json first = Play(args, 25.3, kRideToFinish);
     EXPECT_EQ(Pref(first, "Cowboy_CompletedLevels"), 1);
     EXPECT_EQ(Pref(first, "Cowboy_ReviewRequested"), 1);
     EXPECT_EQ(Pref(first, "Cowboy_RemoteConfig_WinInterval"), 1);
@@ -243,7 +251,7 @@ TEST_F(LevelFlowRun, DISABLED_TheSecondWinShowsTheOwedAdBeforeNextLoads) {
 
     // Restore the store as the first run left it and play on until the card has closed.
     std::filesystem::remove_all(dir / "data");
-    Play(args, 24, kRideToFinish);
+    Play(args, 25.3, kRideToFinish);
     json after = Play(args, winAt + 5.0, kRideToFinish + press);
     EXPECT_EQ(after["scene"]["name"], "Level1");
     EXPECT_EQ(after["timeScale"], 1.0);
