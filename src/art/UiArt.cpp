@@ -64,18 +64,37 @@ void BarFrame(Painter& p) {
 }
 
 void Hand(Painter& p) {
-    // A pointing hand, finger up, fingertip at the top centre.
-    const Shape finger = Shape::Capsule({0, Px(55)}, {0, Px(5)}, Px(13), Px(14));
-    const Shape palm = Shape::Box({Px(14), Px(-22)}, {Px(30), Px(30)}, Px(16));
-    const Shape knuckles = Shape::Circle({Px(22), Px(2)}, Px(12)) | Shape::Circle({Px(38), Px(-4)}, Px(11));
-    const Shape thumb = Shape::Capsule({Px(-14), Px(-10)}, {Px(-28), Px(8)}, Px(11), Px(10));
+    // A gloved cowboy hand pointing up, fingertip at the top centre: tan leather with a darker
+    // seam down the finger, the gauntlet's flared cuff below with a fringe.
+    const Color glove = kHat;
+    const Color seam = Shade(glove, 0.55f);
+    const Shape finger = Shape::Capsule({0, Px(55)}, {0, Px(5)}, Px(14), Px(15));
+    const Shape palm = Shape::Box({Px(14), Px(-20)}, {Px(31), Px(30)}, Px(16));
+    const Shape knuckles = Shape::Circle({Px(22), Px(4)}, Px(13)) | Shape::Circle({Px(39), Px(-2)}, Px(12));
+    const Shape thumb = Shape::Capsule({Px(-14), Px(-8)}, {Px(-29), Px(10)}, Px(12), Px(11));
     const Shape hand = finger | palm | knuckles | thumb;
-    p.Outlined(hand, kSkin, Shade(kSkin, 0.45f), Px(3.5f));
-    p.Fill(hand.Grown(-Px(3.5f)).BottomBand(Px(8)), WithAlpha(Shade(kSkin, 0.85f), 0.8f));
-    p.Fill(Shape::Capsule({Px(-4), Px(50)}, {Px(5), Px(54)}, Px(3), Px(3)),
-           Color::Hex(0xFFFFFF, 0.5f));  // nail
-    p.Outlined(Shape::Box({Px(14), Px(-62)}, {Px(32), Px(14)}, Px(4)), kShirt, Shade(kShirt, 0.55f),
-               Px(3));  // cuff
+    p.Outlined(hand, glove, Shade(glove, 0.4f), Px(3.5f));
+    p.Fill(hand.Grown(-Px(3.5f)).BottomBand(Px(8)), WithAlpha(Shade(glove, 0.8f), 0.8f));
+    p.Fill(Shape::Capsule({Px(-5), Px(52)}, {Px(-5), Px(22)}, Px(2.5f), Px(2.5f)),
+           WithAlpha(Tint(glove, 0.5f), 0.7f));  // light on the finger
+    p.Fill(Shape::Capsule({Px(6), Px(40)}, {Px(6), Px(10)}, Px(1.5f), Px(1.5f)), seam);
+    p.Fill(Shape::Capsule({Px(18), Px(-2)}, {Px(34), Px(-8)}, Px(1.5f), Px(1.5f)), seam);
+    const Shape cuff = Shape::Polygon({{Px(-14), Px(-44)}, {Px(42), Px(-44)}, {Px(52), Px(-74)}, {Px(-24), Px(-74)}});
+    p.Outlined(cuff, kLeather, Shade(kLeather, 0.5f), Px(3));
+    for (int i = 0; i < 7; ++i) {
+        const float x = Px(-18 + 11.0f * static_cast<float>(i));
+        p.Fill(Shape::Capsule({x, Px(-70)}, {x - Px(2), Px(-78)}, Px(2.5f), Px(2)), Shade(kLeather, 0.7f));
+    }
+    p.Fill(Shape::Capsule({Px(-12), Px(-50)}, {Px(40), Px(-50)}, Px(1.5f), Px(1.5f)), kGold);  // stitching
+}
+
+void Plate(Painter& p) {
+    // A light parchment tag, so dark text and the black/green lamp read on it.
+    const Shape outer = Rounded(p, Px(1), Px(16));
+    p.Fill(outer.Moved({0, -Px(3)}), Color::Hex(0x000000, 0.3f));
+    p.Fill(outer, Shade(kPanelBorder, 0.7f));
+    p.Fill(outer.Grown(-Px(4)), Painter::Vertical(Color::Hex(0xE9D3A6), p.lo().y, Color::Hex(0xF7EBD0), p.hi().y));
+    p.Fill(outer.Grown(-Px(8)) - outer.Grown(-Px(9.5f)), WithAlpha(kPanelBorder, 0.6f));
 }
 
 // --- white icons, tinted by the image colour ---
@@ -193,6 +212,7 @@ void Register(SpriteLibrary& lib) {
     DefineUi(lib, "ui_ring", 64, 64, [](Painter& p) {
         p.Fill(Shape::Circle({0, 0}, Px(30)) - Shape::Circle({0, 0}, Px(22)), Color::White());
     });
+    DefineUi(lib, "ui_plate", 96, 96, Plate, {28, 28, 28, 28});
     DefineUi(lib, "ui_hand", 128, 160, Hand);
     DefineUi(lib, "icon_heart", 96, 96, Heart);
     DefineUi(lib, "icon_bolt", 96, 96, Bolt);
