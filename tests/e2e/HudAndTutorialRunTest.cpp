@@ -81,6 +81,43 @@ TEST_F(HudAndTutorialRun, TheTutorialTeachesBothGesturesOnceAndIsRememberedAcros
     EXPECT_EQ(Step(fresh), "ArrowDrag") << "another data directory is another player";
 }
 
+// Once done, the settings card's "Replay tutorial" starts it again at the bow step and puts the card
+// away, whichever way the card was opened (the corner button, or the pause menu's sound button,
+// which pauses the game until the replay closes the menu).
+TEST_F(HudAndTutorialRun, TheSettingsCardReplaysADoneTutorial) {
+    const std::string done = std::string(kDrag) + kTap;
+    ASSERT_EQ(Step(Play(done, 3.0, "data")), "Done");
+    const json idle = Play("", 0.5, "data");
+    ASSERT_EQ(Step(idle), "Done");
+    const std::string pause = PressCentre(Fields(idle, "MenuCanvas/PauseBtn", "RectTransform"), 1.0);
+    const json paused = Play(pause, 1.6, "data");
+    EXPECT_EQ(paused["timeScale"], 0.0);
+    const struct {
+        const char* name;
+        std::string open;  // presses that bring up the settings card by 2.0 s
+    } cases[] = {
+        {"corner button", PressCentre(Fields(idle, "MenuCanvas/SettingsBtn", "RectTransform"), 1.0)},
+        {"pause menu",
+         pause + PressCentre(Fields(paused, "MenuCanvas/MenuCard/SoundBtn", "RectTransform"), 1.7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const json shown = Play(c.open, 2.4, "data");
+        ASSERT_TRUE(Active(shown, "MenuCanvas/SettingsCard"));
+        EXPECT_EQ(Label(shown, "MenuCanvas/SettingsCard/ReplayTutorialBtn/Label"), "Replay tutorial");
+        const json replayed = Play(
+            c.open +
+                PressCentre(Fields(shown, "MenuCanvas/SettingsCard/ReplayTutorialBtn", "RectTransform"), 2.5),
+            3.2, "data");
+        EXPECT_EQ(Step(replayed), "ArrowDrag");
+        EXPECT_TRUE(Active(replayed, "TutorialCanvas/Hand"));
+        EXPECT_EQ(Label(replayed, "TutorialCanvas/TutorialText"), kBowText);
+        EXPECT_FALSE(Active(replayed, "MenuCanvas/SettingsCard"));
+        EXPECT_FALSE(Active(replayed, "MenuCanvas/MenuCard"));
+        EXPECT_EQ(replayed["timeScale"], 1.0) << "the game runs on under the replayed tutorial";
+    }
+}
+
 TEST_F(HudAndTutorialRun, AShotLowersTheAmmunitionAndDarkensTheLampForTheReloadTime) {
     const json before = Play("", 0.5, "data");
     EXPECT_EQ(Label(before, "HudCanvas/BowPanel/Name"), "Bow");

@@ -68,10 +68,7 @@ protected:
     static int Pref(const json& dump, const std::string& key) { return dump["prefs"].value(key, -1); }
     // A press and release at the centre of a button's screen rectangle, as the dump gives it.
     static std::string Press(const json& dump, const std::string& button, double at) {
-        const json rect = Fields(dump, button, "RectTransform");
-        const float x = rect["screenMin"][0].get<float>() + rect["screenSize"][0].get<float>() / 2;
-        const float y = rect["screenMin"][1].get<float>() + rect["screenSize"][1].get<float>() / 2;
-        return fmt::format("{:.3f} pointer down {} {}\n{:.3f} pointer up {} {}\n", at, x, y, at + 0.1, x, y);
+        return PressCentre(Fields(dump, button, "RectTransform"), at);
     }
     // Pixels inside a dump rectangle (bottom-left origin) that pass `test`.
     static int Count(const Image& img, const json& rect, bool (*test)(Rgba8)) {

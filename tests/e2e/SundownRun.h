@@ -1,5 +1,6 @@
 #pragma once
 // Runs the built `sundown` binary in a temporary directory and reads what it leaves there.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
@@ -49,6 +50,13 @@ protected:
         r.out = ReadFile(out);
         r.err = ReadFile(err);
         return r;
+    }
+    // Input-script lines pressing and releasing at the centre of a screen rectangle as the dump gives
+    // it (a RectTransform's fields); both count from the screen's bottom-left corner.
+    static std::string PressCentre(const nlohmann::json& rect, double at) {
+        const float x = rect["screenMin"][0].get<float>() + rect["screenSize"][0].get<float>() / 2;
+        const float y = rect["screenMin"][1].get<float>() + rect["screenSize"][1].get<float>() / 2;
+        return fmt::format("{:.3f} pointer down {} {}\n{:.3f} pointer up {} {}\n", at, x, y, at + 0.1, x, y);
     }
 
     std::filesystem::path dir;
