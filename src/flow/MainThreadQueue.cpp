@@ -10,11 +10,17 @@ void MainThreadQueue::Post(Action action) {
     actions_.push_back(std::move(action));
 }
 
-void MainThreadQueue::Drain() {
+bool MainThreadQueue::TakeOldest(Action& action) {
     std::lock_guard lock(mutex_);
-    while (!actions_.empty()) {
-        Action action = std::move(actions_.front());
-        actions_.pop_front();
+    if (actions_.empty()) return false;
+    action = std::move(actions_.front());
+    actions_.pop_front();
+    return true;
+}
+
+void MainThreadQueue::Drain() {
+    Action action;
+    while (TakeOldest(action)) {
         try {
             action();
         } catch (const std::exception& e) {

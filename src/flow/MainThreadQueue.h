@@ -1,9 +1,12 @@
 #pragma once
-// The result panel's hand-over from the ad service's threads: a first-in first-out queue of actions
-// under a re-entrant lock. Any thread may post; the panel drains it on the main thread once a frame.
-// Actions run with the lock held, oldest first, so an action that posts another (the lock is
-// re-entrant) sees it run in the same pass. An action that throws ends the pass: the error is
-// logged, the lock is released, and the actions behind it run at the next drain.
+// The result panel's hand-over from the ad service's threads: a first-in first-out queue of actions.
+// Any thread may post; the panel drains it on the main thread once a frame. Actions run oldest
+// first, and an action that posts another sees it run in the same pass. An action that throws ends
+// the pass: the error is logged and the actions behind it run at the next drain.
+//
+// The lock guards the queue only and is never held while an action runs: actions call into the ad
+// service, whose thread may at that moment be posting here while holding its own lock, so running
+// them under ours would let the two threads wait for each other for ever.
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -17,6 +20,8 @@ public:
     std::size_t Size() const;
 
 private:
-    mutable std::recursive_mutex mutex_;
+    bool TakeOldest(Action& action);
+
+    mutable std::mutex mutex_;
     std::deque<Action> actions_;
 };

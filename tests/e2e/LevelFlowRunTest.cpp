@@ -205,8 +205,7 @@ TEST_F(LevelFlowRun, TheNextLaunchBootsIntoTheSavedLevel) {
 // The remote document asks for an ad on every win, shown before the scene changes. The first win
 // asks for the review and owes nothing; the second owes the ad: Next shows the card, which closes
 // by itself headless, and then the level loads.
-// Disabled: on the current main a run of it hangs past the test time-out (under investigation).
-TEST_F(LevelFlowRun, DISABLED_TheSecondWinShowsTheOwedAdBeforeNextLoads) {
+TEST_F(LevelFlowRun, TheSecondWinShowsTheOwedAdBeforeNextLoads) {
     LocalHttpServer server;
     server.server.Get("/ads.json", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(R"({"success": true, "ads_enabled": true, "win_interval": 1, "loss_interval": 5,

@@ -1,69 +1,25 @@
 // Runs the built `sundown` binary headless, as a user or a script would, and reads what it leaves.
+#include "SundownRun.h"
 #include "platform/render/Image.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <stb_image.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class SundownBinary : public ::testing::Test {
+class SundownBinary : public SundownRun {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "sundown-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    // Arguments are passed through the shell, so they are kept free of quotes and spaces.
-    Result Run(const std::string& args) const {
-        Result r;
-        const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-        const std::string cmd = std::string(SUNDOWN_BINARY_DIR "/sundown ") + args + " > " + out.string() +
-                                " 2> " + err.string() + " < /dev/null";
-        int raw = std::system(cmd.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = ReadFile(out);
-        r.err = ReadFile(err);
-        return r;
-    }
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
-    void Write(const std::string& name, const std::string& text) const {
-        fs::create_directories((dir / name).parent_path());
-        std::ofstream(dir / name, std::ios::binary) << text;
-    }
     static int Lines(const std::string& s) {
         int n = 0;
         for (char c : s) n += c == '\n';
         return n;
     }
-
-    fs::path dir;
 };
 
 TEST_F(SundownBinary, HelpAndVersionExitZero) {

@@ -39,16 +39,28 @@ protected:
         std::filesystem::create_directories((dir / name).parent_path());
         std::ofstream(dir / name, std::ios::binary) << text;
     }
+    // A run that has not ended after this much wall time is stopped and fails its test: a headless
+    // run ends by its --seconds or --frames, so one that goes on is stuck, and it must not outlive
+    // the test or hold the suite up to the runner's time-out. Far above what any run needs, sanitised
+    // builds on a slow machine included.
+    static constexpr int kRunLimitSeconds = 120;
+
     // Arguments go through the shell, so they are kept free of quotes and spaces.
     Result Run(const std::string& args) const {
         Result r;
         const std::filesystem::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-        const std::string cmd = std::string(SUNDOWN_BINARY_DIR "/sundown ") + args + " > " + out.string() +
+        // timeout(1) asks the run to stop, and kills it 5 s later if it does not.
+        const std::string cmd = "timeout -k 5 " + std::to_string(kRunLimitSeconds) + " " +
+                                std::string(SUNDOWN_BINARY_DIR "/sundown ") + args + " > " + out.string() +
                                 " 2> " + err.string() + " < /dev/null";
         const int raw = std::system(cmd.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         r.out = ReadFile(out);
         r.err = ReadFile(err);
+        if (r.status == 124 || r.status == 137)
+            ADD_FAILURE() << "sundown " << args << " did not end within " << kRunLimitSeconds
+                          << " s of wall time and was stopped; its log ends:\n"
+                          << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
         return r;
     }
     // Input-script lines pressing and releasing at the centre of a screen rectangle as the dump gives

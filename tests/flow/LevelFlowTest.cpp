@@ -19,6 +19,8 @@
 #include "rider/AnimalHealth.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -475,7 +477,7 @@ TEST(MainThreadQueue, RunsInOrderSeesItsOwnPostsInThePassAndSurvivesAThrow) {
     q.Post([&] { ran.push_back("a"); });
     q.Post([&] {
         ran.push_back("b");
-        q.Post([&] { ran.push_back("b's own"); });  // same thread: the lock is re-entrant
+        q.Post([&] { ran.push_back("b's own"); });
     });
     q.Post([&] { ran.push_back("c"); });
     q.Drain();
@@ -494,6 +496,28 @@ TEST(MainThreadQueue, RunsInOrderSeesItsOwnPostsInThePassAndSurvivesAThrow) {
     std::thread([&] { q.Post([&] { ran.push_back("from a thread"); }); }).join();
     q.Drain();
     EXPECT_EQ(ran, (std::vector<std::string>{"before", "after", "from a thread"}));
+}
+
+// The ad network's thread posts its answers while holding its own lock, and a queued action may wait
+// for that lock (cancelling a load, destroying an ad): a post must never wait for a running action.
+TEST(MainThreadQueue, APostFromAnotherThreadDoesNotWaitForTheRunningAction) {
+    MainThreadQueue q;
+    std::vector<std::string> ran;
+    std::thread poster;
+    bool posted = false;
+    q.Post([&] {
+        ran.push_back("waits for the thread");
+        std::packaged_task<void()> post([&] { q.Post([&] { ran.push_back("posted meanwhile"); }); });
+        std::future<void> done = post.get_future();
+        poster = std::thread(std::move(post));
+        // Bounded, so a queue that holds its lock here fails instead of hanging.
+        posted = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    });
+    q.Drain();
+    poster.join();
+    EXPECT_TRUE(posted) << "the other thread's post waited for the running action";
+    q.Drain();
+    EXPECT_EQ(ran, (std::vector<std::string>{"waits for the thread", "posted meanwhile"}));
 }
 
 }  // namespace
