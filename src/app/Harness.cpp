@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "platform/Random.h"
+#include "platform/ads/AdNetworkClock.h"
 #include "platform/ads/InterstitialCard.h"
 #include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/analytics/Analytics.h"
@@ -219,8 +220,12 @@ int RunSundown(int argc, char** argv) {
     if (script) input.AddSource(std::move(script));
 
     // The ad network of this run, showing its ads on this engine's card; gone before the engine is.
-    auto network = std::make_unique<SimulatedAdNetwork>(adSettings);
+    // Its latencies count the engine's real time, so a headless run gets its ads at the same frames
+    // on any machine.
+    auto network =
+        std::make_unique<SimulatedAdNetwork>(adSettings, AdDelivery::kDefaultMode, AdDelivery::Clock::Fed);
     network->SetPresenter(&engine.Module<InterstitialCard>());
+    engine.Module<AdNetworkClock>().Follow(network->ClockFeed());
     AdService::UseShared(std::move(network));
     struct DropAds {
         ~DropAds() { AdService::UseShared(nullptr); }

@@ -202,6 +202,29 @@ TEST_F(LevelFlowRun, TheNextLaunchBootsIntoTheSavedLevel) {
     EXPECT_EQ(Pref(relaunched, "LastUnlockedLevel"), 2);
 }
 
+// The ad network's latencies (0.3 s to start, 1 s a load) count the game's real time: headless, the
+// first ad is ready at the same point of the level however fast the machine steps it.
+TEST_F(LevelFlowRun, AdLatenciesCountTheGamesRealTime) {
+    const std::string content = CopyContent();
+    json network = json::parse(ReadFile(dir / "content/ads.json"));
+    network["initLatencySeconds"] = 0.3;
+    network["loadLatencySeconds"] = 1.0;
+    network["failureRate"] = 0;
+    network["fillRate"] = 1;
+    Write("content/ads.json", network.dump());
+    struct Case {
+        double seconds;
+        bool loading, ready;
+    };
+    for (const Case& c : {Case{0.2, false, false}, Case{1.2, true, false}, Case{1.5, false, true}}) {
+        std::filesystem::remove_all(dir / "data");
+        const json panel =
+            Fields(Play(content + " --scene Level1", c.seconds), "LevelFlow", "CowboyWinLosePanel");
+        EXPECT_EQ(panel["interstitialIsLoading"], c.loading) << c.seconds << " s";
+        EXPECT_EQ(panel["interstitialReady"], c.ready) << c.seconds << " s";
+    }
+}
+
 // The remote document asks for an ad on every win, shown before the scene changes. The first win
 // asks for the review and owes nothing; the second owes the ad: Next shows the card, which closes
 // by itself headless, and then the level loads.
@@ -213,12 +236,10 @@ TEST_F(LevelFlowRun, TheSecondWinShowsTheOwedAdBeforeNextLoads) {
                         "application/json");
     });
     ASSERT_TRUE(server.Start());
-    // The simulated network answers after its latencies in wall-clock time, which a headless run
-    // outpaces many times over: without latencies its first ad is loaded long before the finish.
+    // Every load fills. The shipped latencies stay: they count the game's real time, as headless
+    // as in a window, so the first ad is loaded 1.3 s into the level, long before the finish.
     const std::string content = CopyContent();
     json network = json::parse(ReadFile(dir / "content/ads.json"));
-    network["initLatencySeconds"] = 0;
-    network["loadLatencySeconds"] = 0;
     network["failureRate"] = 0;
     network["fillRate"] = 1;
     Write("content/ads.json", network.dump());

@@ -5,10 +5,20 @@
 //   OwnThread       the network's own thread waits out the delay, then runs the answer there, or
 //                   hands it to the main thread (MainThread::Post) when AdService's process-wide
 //                   main-thread option is set at that moment.
-//   MainThreadOnly  the answer waits in the main-thread hand-over (MainThread::PostAfter) and runs
-//                   on the main thread whatever the option says: for builds without threads.
+//   MainThreadOnly  the answer waits for the main thread and runs there whatever the option says:
+//                   for builds without threads.
 //
 // kDefaultMode is OwnThread in native builds and MainThreadOnly in the web build.
+//
+// What the delays count:
+//
+//   Wall  the wall clock, for programs without an engine (the services' own tests, tools).
+//   Fed   the time the owner gives AdvanceTo, once a frame: the engine's real-time clock
+//         (AdNetworkClock feeds it). In a window that is wall time; in a headless run with a fixed
+//         frame step it is the sum of the steps, so the same run gets the same answers at the same
+//         frames on any machine. An answer is due at the first feed at or past its time, never
+//         between feeds (a delay of 0 comes at the next feed), and AdvanceTo returns only once the
+//         network's thread has run (or handed over) every answer due by then.
 //
 // Every answer passes a gate: once the gate is closed (the network goes away) or the answer's own
 // liveness flag is cleared (a load cancelled, an ad destroyed), it is dropped, also when it is
@@ -17,6 +27,7 @@
 #include "platform/MainThread.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,6 +37,7 @@
 class AdDelivery {
 public:
     enum class Mode { OwnThread, MainThreadOnly };
+    enum class Clock { Wall, Fed };
 #if defined(__EMSCRIPTEN__)
     static constexpr Mode kDefaultMode = Mode::MainThreadOnly;
 #else
@@ -38,14 +50,18 @@ public:
     };
     using Token = std::shared_ptr<Liveness>;
 
-    explicit AdDelivery(Mode mode = kDefaultMode);
+    explicit AdDelivery(Mode mode = kDefaultMode, Clock clock = Clock::Wall);
     ~AdDelivery();  // closes the gate and stops the thread; what is on its way is dropped
     AdDelivery(const AdDelivery&) = delete;
     AdDelivery& operator=(const AdDelivery&) = delete;
 
-    // Runs `answer` after `delay` (0: as soon as possible), unless `token` has been cleared by then.
-    // Answers with the same due time run in the order they were given.
-    void After(MainThread::Clock::duration delay, Token token, std::function<void()> answer);
+    // Runs `answer` after `delaySeconds` (0: as soon as possible), unless `token` has been cleared
+    // by then. Answers with the same due time run in the order they were given.
+    void After(double delaySeconds, Token token, std::function<void()> answer);
+
+    // Fed clock only: the time is now `seconds` (a time before the last one counts as the last).
+    // Main thread.
+    void AdvanceTo(double seconds);
 
     // Clears a token: from here on nothing tied to it runs. Main thread.
     void Revoke(const Token& token);
@@ -53,6 +69,7 @@ public:
     std::function<void()> Revoker(Token token) const;
 
     Mode mode() const { return mode_; }
+    Clock clock() const { return clock_; }
 
 private:
     struct Gate {
@@ -60,20 +77,29 @@ private:
         bool open = true;
     };
     struct Timed {
-        MainThread::Clock::time_point due;
+        double due;  // seconds on the delivery's clock
         std::uint64_t order;
         std::function<void()> run;
     };
     static std::function<void()> Guarded(std::shared_ptr<Gate> gate, Token token,
                                          std::function<void()> answer);
+    double NowLocked() const;                          // under mutex_
+    bool FrontDueLocked() const;                       // under mutex_
+    void Push(double due, std::function<void()> run);  // under mutex_
+    std::function<void()> PopLocked();                 // under mutex_
+    static void Deliver(std::function<void()> run);
     void Run();
 
     Mode mode_;
+    Clock clock_;
+    MainThread::Clock::time_point start_ = MainThread::Clock::now();
     std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
-    std::mutex mutex_;  // guards the timer list and stop_
-    std::condition_variable wake_;
+    std::mutex mutex_;  // guards everything below
+    std::condition_variable wake_, caughtUp_;
     std::vector<Timed> timers_;  // a min-heap on (due, order)
     std::uint64_t order_ = 0;
+    double fedNow_ = 0;                        // the fed clock's time
+    std::uint64_t feeds_ = 0, feedsDone_ = 0;  // feeds given, feeds the thread has caught up with
     bool stop_ = false;
     std::thread thread_;
 };

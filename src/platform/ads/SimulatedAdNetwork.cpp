@@ -2,12 +2,6 @@
 
 #include <cctype>
 
-namespace {
-MainThread::Clock::duration Seconds(float s) {
-    return std::chrono::duration_cast<MainThread::Clock::duration>(std::chrono::duration<float>(s));
-}
-}  // namespace
-
 // What the network's ads share with it; they hold it weakly, so an ad outliving the network does nothing.
 struct SimulatedAdNetwork::Core {
     AdNetworkSettings settings;
@@ -15,8 +9,8 @@ struct SimulatedAdNetwork::Core {
     AdPresenter* presenter = nullptr;
     std::mt19937 random;
 
-    Core(AdNetworkSettings s, AdDelivery::Mode mode)
-        : settings(std::move(s)), delivery(mode), random(settings.seed) {}
+    Core(AdNetworkSettings s, AdDelivery::Mode mode, AdDelivery::Clock clock)
+        : settings(std::move(s)), delivery(mode, clock), random(settings.seed) {}
 
     bool Chance(float rate) {
         // Always draws, so later outcomes do not depend on the rates of earlier calls.
@@ -86,7 +80,7 @@ private:
         std::shared_ptr<Core> core = core_.lock();
         if (!core) return;
         std::weak_ptr<Ad> self = weak_from_this();
-        core->delivery.After({}, token_, [self, raise] {
+        core->delivery.After(0, token_, [self, raise] {
             if (auto ad = self.lock()) raise(*ad);
         });
     }
@@ -100,10 +94,19 @@ private:
     bool shown_ = false, destroyed_ = false;  // main thread
 };
 
-SimulatedAdNetwork::SimulatedAdNetwork(AdNetworkSettings settings, AdDelivery::Mode mode)
-    : core_(std::make_shared<Core>(std::move(settings), mode)) {}
+SimulatedAdNetwork::SimulatedAdNetwork(AdNetworkSettings settings, AdDelivery::Mode mode,
+                                       AdDelivery::Clock clock)
+    : core_(std::make_shared<Core>(std::move(settings), mode, clock)) {}
 
 SimulatedAdNetwork::~SimulatedAdNetwork() = default;
+
+void SimulatedAdNetwork::AdvanceClock(double seconds) { core_->delivery.AdvanceTo(seconds); }
+
+std::function<void(double)> SimulatedAdNetwork::ClockFeed() const {
+    return [core = std::weak_ptr<Core>(core_)](double seconds) {
+        if (auto c = core.lock()) c->delivery.AdvanceTo(seconds);
+    };
+}
 
 void SimulatedAdNetwork::SetPresenter(AdPresenter* presenter) { core_->presenter = presenter; }
 const AdNetworkSettings& SimulatedAdNetwork::settings() const { return core_->settings; }
@@ -125,7 +128,7 @@ bool SimulatedAdNetwork::IsAdUnitId(const std::string& id) {
 
 void SimulatedAdNetwork::Initialize(InitializeDone done) {
     if (!done) return;
-    core_->delivery.After(Seconds(core_->settings.initLatencySeconds), nullptr,
+    core_->delivery.After(core_->settings.initLatencySeconds, nullptr,
                           [done = std::move(done)] { done(AdInitializationStatus{true}); });
 }
 
@@ -145,7 +148,7 @@ PendingAdLoad SimulatedAdNetwork::LoadInterstitial(const std::string& adUnitId, 
     else ad = std::make_shared<Ad>(core_, adUnitId);
 
     auto load = std::make_shared<AdDelivery::Liveness>();
-    core.delivery.After(Seconds(core.settings.loadLatencySeconds), load,
+    core.delivery.After(core.settings.loadLatencySeconds, load,
                         [done = std::move(done), ad = std::move(ad), error = std::move(error)]() mutable {
                             done(std::move(ad), std::move(error));
                         });

@@ -18,13 +18,22 @@
 #include "platform/ads/AdPresenter.h"
 #include "platform/ads/AdService.h"
 
+#include <functional>
 #include <memory>
 #include <random>
 
 class SimulatedAdNetwork : public AdService {
 public:
-    explicit SimulatedAdNetwork(AdNetworkSettings settings, AdDelivery::Mode mode = AdDelivery::kDefaultMode);
+    // With AdDelivery::Clock::Fed, its latencies count the time given to AdvanceClock (the game
+    // feeds it the engine's real-time clock through AdNetworkClock).
+    explicit SimulatedAdNetwork(AdNetworkSettings settings, AdDelivery::Mode mode = AdDelivery::kDefaultMode,
+                                AdDelivery::Clock clock = AdDelivery::Clock::Wall);
     ~SimulatedAdNetwork() override;
+
+    // See AdDelivery::AdvanceTo. Main thread.
+    void AdvanceClock(double seconds);
+    // The same as a call that may outlive the network (then it does nothing).
+    std::function<void(double)> ClockFeed() const;
 
     void Initialize(InitializeDone done) override;
     PendingAdLoad LoadInterstitial(const std::string& adUnitId, const AdRequest& request,

@@ -165,6 +165,75 @@ TEST_F(AdNetwork, LoadShowAndCloseInOrderOnTheThreadAsked) {
     }
 }
 
+// On the engine's clock the latencies count the time fed each frame, never the wall clock, and an
+// answer that is due has run (or reached the main thread) by the time the feed returns: a headless
+// run gets the same answers at the same frames on any machine, on the network's thread or not.
+TEST_F(AdNetwork, OnAFedClockAnswersComeAtTheFeedThatReachesTheirTime) {
+    struct Case {
+        const char* name;
+        AdDelivery::Mode mode;
+        bool mainThreadOption;
+        bool onMainThread;
+    };
+    const Case cases[] = {
+        {"own thread", AdDelivery::Mode::OwnThread, false, false},
+        {"own thread, main-thread option", AdDelivery::Mode::OwnThread, true, true},
+        {"main thread only (no threads)", AdDelivery::Mode::MainThreadOnly, false, true},
+    };
+    for (const Case& c : cases) {
+        AdService::SetRaiseAdEventsOnMainThread(c.mainThreadOption);
+        AdNetworkSettings s = Filling();
+        s.initLatencySeconds = 0.5f;
+        s.loadLatencySeconds = 1;
+        TestScreen screen;
+        SimulatedAdNetwork network(s, c.mode, AdDelivery::Clock::Fed);
+        network.SetPresenter(&screen);
+        Calls calls;
+        // One frame: the feed, then the main thread's hand-over.
+        const auto frame = [&](double at) {
+            network.AdvanceClock(at);
+            MainThread::Drain();
+        };
+        network.Initialize([&](AdInitializationStatus) { calls.Add("initialized"); });
+        frame(0.49);
+        EXPECT_FALSE(calls.Has("initialized")) << c.name;
+        frame(0.5);
+        EXPECT_TRUE(calls.Has("initialized")) << c.name;
+
+        // Read without a lock: the feed has returned after the answer ran, whichever thread ran it.
+        std::shared_ptr<InterstitialAd> ad;
+        PendingAdLoad load =
+            network.LoadInterstitial(kUnit, {}, [&](std::shared_ptr<InterstitialAd> got, auto) {
+                calls.Add("loaded");
+                ad = std::move(got);
+            });
+        frame(1.2);
+        frame(0.1);  // the clock never runs back
+        EXPECT_FALSE(calls.Has("loaded")) << c.name;
+        frame(1.5);
+        ASSERT_TRUE(calls.Has("loaded")) << c.name;
+        ASSERT_TRUE(ad) << c.name;
+
+        // The ad's events, due at once, wait for the next feed.
+        auto subscriptions = Watch(*ad, calls);
+        ad->Show();
+        MainThread::Drain();
+        EXPECT_FALSE(calls.Has("opened")) << c.name;
+        frame(1.5);
+        EXPECT_TRUE(calls.Has("paid 1500 USD")) << c.name;
+        EXPECT_EQ(calls.Names(), (std::vector<std::string>{"initialized", "loaded", "opened", "impression",
+                                                           "paid 1500 USD"}))
+            << c.name;
+        const auto main = std::this_thread::get_id();
+        if (c.onMainThread) {
+            EXPECT_TRUE(calls.AllOn(main)) << c.name;
+        } else {
+            EXPECT_TRUE(calls.NoneOn(main)) << c.name;
+        }
+        ad->Destroy();
+    }
+}
+
 TEST_F(AdNetwork, FailedLoadsReportTheirError) {
     struct Case {
         const char* name;
