@@ -1,6 +1,7 @@
 // The house ad as the shipped content describes it (content/ads.json), drawn headless into an
 // offscreen frame and read back from the PNG: the poster's sunset covers the screen, the call to
-// action is a red button, and the round countdown turns into the close button.
+// action is a red button, and the round countdown turns into the close button; on a landscape,
+// a small and a portrait phone screen, every text stays on its panel and nothing hides another.
 #include "e2e/ReadPng.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
@@ -9,6 +10,7 @@
 #include "platform/render/Image.h"
 #include "platform/render/RenderModule.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -73,6 +75,67 @@ TEST(AdCardScreenshot, TheShippedHouseAd) {
             changed += counting.At(x, y).r != closable.At(x, y).r;
     EXPECT_GT(changed, 50);
     ad->Destroy();
+}
+
+TEST(AdCardScreenshot, FitsLandscapeAndPhoneScreens) {
+    AdNetworkSettings settings;
+    std::string error;
+    ASSERT_TRUE(AdNetworkSettings::Load(fs::path(SUNDOWN_SOURCE_DIR) / "content", settings, error)) << error;
+    settings.loadLatencySeconds = 0;
+    settings.failureRate = 0;
+    settings.fillRate = 1;
+    struct Size {
+        int w, h;
+    };
+    for (const Size size : {Size{1280, 720}, Size{960, 540}, Size{600, 800}}) {
+        SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
+        Engine engine;
+        engine.Module<Input>();
+        RenderModule& render = engine.Module<RenderModule>();
+        ASSERT_TRUE(render.UseOffscreen(size.w, size.h));
+        InterstitialCard& card = engine.Module<InterstitialCard>();
+        SimulatedAdNetwork network(settings, AdDelivery::Mode::MainThreadOnly);
+        network.SetPresenter(&card);
+        std::shared_ptr<InterstitialAd> ad;
+        PendingAdLoad load = network.LoadInterstitial("ca-app-pub-1/2", {}, [&](auto a, auto) { ad = a; });
+        engine.Frame(1.0f / 60);
+        ASSERT_TRUE(ad);
+        ad->Show();
+        const fs::path file =
+            fs::path(SUNDOWN_BINARY_DIR) / "screenshots" / fmt::format("ad_card_{}x{}.png", size.w, size.h);
+        fs::create_directories(file.parent_path());
+        render.RequestScreenshot(file);
+        engine.Frame(1.0f / 60);
+        const Image shot = ReadPng(file);
+        ASSERT_EQ(shot.width(), size.w);
+
+        const InterstitialCard::Layout l = InterstitialCard::LayoutFor(size.w, size.h);
+        const auto inside = [&](const SDL_FRect& r) {
+            return r.x >= 0 && r.y >= 0 && r.x + r.w <= size.w && r.y + r.h <= size.h;
+        };
+        const auto apart = [](const SDL_FRect& a, const SDL_FRect& b) {
+            return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+        };
+        for (const SDL_FRect* r : {&l.panel, &l.button, &l.badge, &l.round}) EXPECT_TRUE(inside(*r));
+        EXPECT_TRUE(apart(l.panel, l.round));
+        EXPECT_TRUE(apart(l.panel, l.badge));
+        EXPECT_TRUE(apart(l.panel, l.button));
+        // The title and tagline in cream lettering, all of it on the panel: none across the rows
+        // they sit in, left or right of it (the corner buttons have lettering of their own).
+        const auto cream = [](Rgba8 c) { return c.r > 225 && c.g > 210 && c.b > 180; };
+        const auto in = [](const SDL_FRect& r, int x, int y) {
+            return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+        };
+        int onPanel = 0, offPanel = 0;
+        for (int y = static_cast<int>(l.panel.y); y < static_cast<int>(l.panel.y + l.panel.h); ++y)
+            for (int x = 0; x < size.w; ++x) {
+                if (in(l.round, x, y) || in(l.badge, x, y) || !cream(shot.At(x, y))) continue;
+                ++(in(l.panel, x, y) ? onPanel : offPanel);
+            }
+        EXPECT_GT(onPanel, static_cast<int>(l.panel.w * l.panel.h / 20));
+        EXPECT_EQ(offPanel, 0);
+        ad->Destroy();
+    }
 }
 
 }  // namespace

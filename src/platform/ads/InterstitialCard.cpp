@@ -40,18 +40,25 @@ InterstitialCard::InterstitialCard(Engine& engine) : engine_(&engine) {
 InterstitialCard::~InterstitialCard() = default;
 
 InterstitialCard::Layout InterstitialCard::LayoutFor(int width, int height) {
-    const float w = static_cast<float>(width), h = static_cast<float>(height), u = h / 100.0f;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    // Parts are sized by a hundredth of the height, but no more than a 130th of the width, so a
+    // portrait phone screen gets a card that fits across it; they are placed down the screen by
+    // the height.
+    const float u = std::min(h / 100.0f, w / 130.0f), v = h / 100.0f;
     Layout l;
     l.unit = u;
     // Whole pixels: nine slices on fractional edges leave seams in the software renderer.
     auto px = [](float x, float y, float rw, float rh) {
         return SDL_FRect{std::round(x), std::round(y), std::round(rw), std::round(rh)};
     };
-    const float panelW = std::min(w - 8 * u, 120 * u);
-    l.panel = px((w - panelW) / 2, 8 * u, panelW, 27 * u);
-    l.button = px((w - 44 * u) / 2, 74 * u, 44 * u, 13 * u);
     l.badge = px(3 * u, 3 * u, 9 * u, 6 * u);
     l.round = px(w - 13 * u, 3 * u, 10 * u, 10 * u);
+    const float panelW = std::min(w - 8 * u, 120 * u), panelX = (w - panelW) / 2;
+    // Below the corner buttons when it is wide enough to reach under them.
+    float panelY = 8 * v;
+    if (panelX + panelW > w - 15 * u) panelY = std::max(panelY, 15 * u);
+    l.panel = px(panelX, panelY, panelW, 27 * u);
+    l.button = px((w - 44 * u) / 2, 74 * v + (13 * v - 13 * u) / 2, 44 * u, 13 * u);
     return l;
 }
 
@@ -174,10 +181,15 @@ void InterstitialCard::Draw(SDL_Renderer* r, int w, int h) {
     batch_.Flush();
 
     // Texts last, over their panels.
-    auto label = [&](const std::string& s, float px, bool bold, float cx, float cy, Color color,
-                     bool shadow) {
+    // A line wider than `maxWidth` is set again in a smaller size that fits.
+    auto label = [&](const std::string& s, float px, bool bold, float cx, float cy, float maxWidth,
+                     Color color, bool shadow) {
         TextRenderer::Block b;
         if (s.empty() || !text.Get(s, static_cast<int>(std::lround(px)), bold, TextAlign::Center, b)) return;
+        if (b.width > maxWidth && maxWidth > 0) {
+            px = std::floor(px * maxWidth / static_cast<float>(b.width));
+            if (px < 1 || !text.Get(s, static_cast<int>(px), bold, TextAlign::Center, b)) return;
+        }
         const SDL_FRect at{cx - b.width / 2.0f, cy - b.height / 2.0f, static_cast<float>(b.width),
                            static_cast<float>(b.height)};
         if (shadow) {
@@ -192,13 +204,15 @@ void InterstitialCard::Draw(SDL_Renderer* r, int w, int h) {
         SDL_RenderCopyF(r, b.texture, nullptr, &at);
     };
     const float cx = w / 2.0f;
-    label(c.title, 11 * u, true, cx, l.panel.y + 10.5f * u, c.textColor, true);
-    label(c.tagline, 3.9f * u, false, cx, l.panel.y + 20.5f * u, c.textColor, false);
-    label(c.callToAction, 5.5f * u, true, cx, l.button.y + l.button.h / 2, c.textColor, true);
-    label("Ad", 3.4f * u, true, l.badge.x + l.badge.w / 2, l.badge.y + l.badge.h / 2, c.textColor, false);
+    const float inPanel = l.panel.w - 6 * u, onButton = l.button.w - 4 * u;
+    label(c.title, 11 * u, true, cx, l.panel.y + 10.5f * u, inPanel, c.textColor, true);
+    label(c.tagline, 3.9f * u, false, cx, l.panel.y + 20.5f * u, inPanel, c.textColor, false);
+    label(c.callToAction, 5.5f * u, true, cx, l.button.y + l.button.h / 2, onButton, c.textColor, true);
+    label("Ad", 3.4f * u, true, l.badge.x + l.badge.w / 2, l.badge.y + l.badge.h / 2, l.badge.w, c.textColor,
+          false);
     if (!closable) {
         const int left = static_cast<int>(std::ceil(request_.countdownSeconds - shown_));
         label(std::to_string(std::max(left, 1)), 5 * u, true, l.round.x + l.round.w / 2,
-              l.round.y + l.round.h / 2, c.textColor, false);
+              l.round.y + l.round.h / 2, l.round.w, c.textColor, false);
     }
 }

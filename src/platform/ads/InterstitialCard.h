@@ -33,7 +33,7 @@ public:
     // Where the parts sit on a screen of w x h pixels (top-left origin).
     struct Layout {
         SDL_FRect panel, button, badge, round;
-        float unit;  // one hundredth of the screen's height
+        float unit;  // one hundredth of the screen's height, at most a 130th of its width
     };
     static Layout LayoutFor(int width, int height);
 

@@ -106,8 +106,12 @@ void UiRenderer::DrawSprite(GeometryBatch& batch, SDL_Texture* tex, const Sprite
     const float fitX = (l + rr) > r.w ? r.w / (l + rr) : 1.0f, fitY = (t + bb) > r.h ? r.h / (t + bb) : 1.0f;
     const float fit = std::min(fitX, fitY);
     l *= fit, rr *= fit, t *= fit, bb *= fit;
-    const float xs[4] = {r.x, r.x + l, r.x + r.w - rr, r.x + r.w};
-    const float ys[4] = {r.y, r.y + t, r.y + r.h - bb, r.y + r.h};
+    // Slice edges on whole pixels: pieces that meet at a fractional edge leave a seam between them
+    // in the software renderer.
+    const float xs[4] = {std::round(r.x), std::round(r.x + l), std::round(r.x + r.w - rr),
+                         std::round(r.x + r.w)};
+    const float ys[4] = {std::round(r.y), std::round(r.y + t), std::round(r.y + r.h - bb),
+                         std::round(r.y + r.h)};
     const float us[4] = {0, b.left / static_cast<float>(sprite.width),
                          1 - b.right / static_cast<float>(sprite.width), 1};
     const float vs[4] = {0, b.top / static_cast<float>(sprite.height),
