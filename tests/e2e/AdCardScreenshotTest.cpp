@@ -20,40 +20,55 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(AdCardScreenshot, TheShippedHouseAd) {
+// The shipped house ad, loaded and shown on an offscreen frame of w x h pixels.
+struct CardOnScreen {
     AdNetworkSettings settings;
-    std::string error;
-    ASSERT_TRUE(AdNetworkSettings::Load(fs::path(SUNDOWN_SOURCE_DIR) / "content", settings, error)) << error;
-    settings.loadLatencySeconds = 0;
-    settings.failureRate = 0;
-    settings.fillRate = 1;
-    settings.headlessCloseSeconds = 60;  // stays up past its countdown for the second shot
-
     Engine engine;
-    engine.Module<Input>();
-    RenderModule& render = engine.Module<RenderModule>();
-    ASSERT_TRUE(render.UseOffscreen(1280, 720));
-    InterstitialCard& card = engine.Module<InterstitialCard>();
-    SimulatedAdNetwork network(settings, AdDelivery::Mode::MainThreadOnly);
-    network.SetPresenter(&card);
+    RenderModule* render = nullptr;
+    InterstitialCard* card = nullptr;
+    std::unique_ptr<SimulatedAdNetwork> network;
     std::shared_ptr<InterstitialAd> ad;
-    PendingAdLoad load = network.LoadInterstitial("ca-app-pub-1/2", {}, [&](auto a, auto) { ad = a; });
-    engine.Frame(1.0f / 60);
-    ASSERT_TRUE(ad);
-    ad->Show();
+    PendingAdLoad load;
 
-    const fs::path dir = fs::path(SUNDOWN_BINARY_DIR) / "screenshots";
-    fs::create_directories(dir);
-    auto shot = [&](const char* name) {
-        const fs::path file = dir / name;
-        render.RequestScreenshot(file);
+    // Stays up this long headless (real seconds).
+    CardOnScreen(int w, int h, float headlessCloseSeconds = 2) {
+        std::string error;
+        EXPECT_TRUE(AdNetworkSettings::Load(fs::path(SUNDOWN_SOURCE_DIR) / "content", settings, error))
+            << error;
+        settings.loadLatencySeconds = 0;
+        settings.failureRate = 0;
+        settings.fillRate = 1;
+        settings.headlessCloseSeconds = headlessCloseSeconds;
+        engine.Module<Input>();
+        render = &engine.Module<RenderModule>();
+        EXPECT_TRUE(render->UseOffscreen(w, h));
+        card = &engine.Module<InterstitialCard>();
+        network = std::make_unique<SimulatedAdNetwork>(settings, AdDelivery::Mode::MainThreadOnly);
+        network->SetPresenter(card);
+        load = network->LoadInterstitial("ca-app-pub-1/2", {}, [this](auto a, auto) { ad = a; });
+        engine.Frame(1.0f / 60);
+        if (ad) ad->Show();
+    }
+    ~CardOnScreen() {
+        if (ad) ad->Destroy();
+    }
+    // The next frame, as a PNG in the build tree's screenshots/ (kept to look at), read back.
+    Image Shot(const std::string& name) {
+        const fs::path file = fs::path(SUNDOWN_BINARY_DIR) / "screenshots" / name;
+        fs::create_directories(file.parent_path());
+        render->RequestScreenshot(file);
         engine.Frame(1.0f / 60);
         return ReadPng(file);
-    };
-    const Image counting = shot("ad_card_countdown.png");
-    for (int i = 0; i < static_cast<int>(settings.countdownSeconds * 60); ++i) engine.Frame(1.0f / 60);
-    ASSERT_TRUE(card.showing());
-    const Image closable = shot("ad_card_closable.png");
+    }
+};
+
+TEST(AdCardScreenshot, TheShippedHouseAd) {
+    CardOnScreen c(1280, 720, 60);  // stays up past its countdown for the second shot
+    ASSERT_TRUE(c.ad);
+    const Image counting = c.Shot("ad_card_countdown.png");
+    for (int i = 0; i < static_cast<int>(c.settings.countdownSeconds * 60); ++i) c.engine.Frame(1.0f / 60);
+    ASSERT_TRUE(c.card->showing());
+    const Image closable = c.Shot("ad_card_closable.png");
     ASSERT_EQ(counting.width(), 1280);
     ASSERT_EQ(closable.width(), 1280);
 
@@ -74,39 +89,17 @@ TEST(AdCardScreenshot, TheShippedHouseAd) {
         for (int x = static_cast<int>(l.round.x); x < static_cast<int>(l.round.x + l.round.w); ++x)
             changed += counting.At(x, y).r != closable.At(x, y).r;
     EXPECT_GT(changed, 50);
-    ad->Destroy();
 }
 
 TEST(AdCardScreenshot, FitsLandscapeAndPhoneScreens) {
-    AdNetworkSettings settings;
-    std::string error;
-    ASSERT_TRUE(AdNetworkSettings::Load(fs::path(SUNDOWN_SOURCE_DIR) / "content", settings, error)) << error;
-    settings.loadLatencySeconds = 0;
-    settings.failureRate = 0;
-    settings.fillRate = 1;
     struct Size {
         int w, h;
     };
     for (const Size size : {Size{1280, 720}, Size{960, 540}, Size{600, 800}}) {
         SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
-        Engine engine;
-        engine.Module<Input>();
-        RenderModule& render = engine.Module<RenderModule>();
-        ASSERT_TRUE(render.UseOffscreen(size.w, size.h));
-        InterstitialCard& card = engine.Module<InterstitialCard>();
-        SimulatedAdNetwork network(settings, AdDelivery::Mode::MainThreadOnly);
-        network.SetPresenter(&card);
-        std::shared_ptr<InterstitialAd> ad;
-        PendingAdLoad load = network.LoadInterstitial("ca-app-pub-1/2", {}, [&](auto a, auto) { ad = a; });
-        engine.Frame(1.0f / 60);
-        ASSERT_TRUE(ad);
-        ad->Show();
-        const fs::path file =
-            fs::path(SUNDOWN_BINARY_DIR) / "screenshots" / fmt::format("ad_card_{}x{}.png", size.w, size.h);
-        fs::create_directories(file.parent_path());
-        render.RequestScreenshot(file);
-        engine.Frame(1.0f / 60);
-        const Image shot = ReadPng(file);
+        CardOnScreen c(size.w, size.h);
+        ASSERT_TRUE(c.ad);
+        const Image shot = c.Shot(fmt::format("ad_card_{}x{}.png", size.w, size.h));
         ASSERT_EQ(shot.width(), size.w);
 
         const InterstitialCard::Layout l = InterstitialCard::LayoutFor(size.w, size.h);
@@ -134,7 +127,6 @@ TEST(AdCardScreenshot, FitsLandscapeAndPhoneScreens) {
             }
         EXPECT_GT(onPanel, static_cast<int>(l.panel.w * l.panel.h / 20));
         EXPECT_EQ(offPanel, 0);
-        ad->Destroy();
     }
 }
 

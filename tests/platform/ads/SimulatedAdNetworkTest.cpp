@@ -81,6 +81,28 @@ AdNetworkSettings Filling(float latency = 0.01f) {
     return s;
 }
 
+// Where a network's answers run, as each test case sets it up.
+struct Delivery {
+    const char* name;
+    AdDelivery::Mode mode;
+    bool mainThreadOption;
+    bool onMainThread;
+};
+const Delivery kDeliveries[] = {
+    {"own thread", AdDelivery::Mode::OwnThread, false, false},
+    {"own thread, main-thread option", AdDelivery::Mode::OwnThread, true, true},
+    {"main thread only (no threads)", AdDelivery::Mode::MainThreadOnly, false, true},
+};
+
+void ExpectThread(Calls& calls, const Delivery& c) {
+    const auto main = std::this_thread::get_id();
+    if (c.onMainThread) {
+        EXPECT_TRUE(calls.AllOn(main)) << c.name;
+    } else {
+        EXPECT_TRUE(calls.NoneOn(main)) << c.name;
+    }
+}
+
 const std::string kUnit = "ca-app-pub-3940256099942544/1033173712";
 
 class AdNetwork : public ::testing::Test {
@@ -120,18 +142,7 @@ protected:
 };
 
 TEST_F(AdNetwork, LoadShowAndCloseInOrderOnTheThreadAsked) {
-    struct Case {
-        const char* name;
-        AdDelivery::Mode mode;
-        bool mainThreadOption;
-        bool onMainThread;
-    };
-    const Case cases[] = {
-        {"own thread", AdDelivery::Mode::OwnThread, false, false},
-        {"own thread, main-thread option", AdDelivery::Mode::OwnThread, true, true},
-        {"main thread only (no threads)", AdDelivery::Mode::MainThreadOnly, false, true},
-    };
-    for (const Case& c : cases) {
+    for (const Delivery& c : kDeliveries) {
         AdService::SetRaiseAdEventsOnMainThread(c.mainThreadOption);
         TestScreen screen;
         SimulatedAdNetwork network(Filling(), c.mode);
@@ -155,12 +166,7 @@ TEST_F(AdNetwork, LoadShowAndCloseInOrderOnTheThreadAsked) {
         EXPECT_EQ(calls.Names(), (std::vector<std::string>{"initialized", "loaded", "opened", "impression",
                                                            "paid 1500 USD", "clicked", "closed"}))
             << c.name;
-        const auto main = std::this_thread::get_id();
-        if (c.onMainThread) {
-            EXPECT_TRUE(calls.AllOn(main)) << c.name;
-        } else {
-            EXPECT_TRUE(calls.NoneOn(main)) << c.name;
-        }
+        ExpectThread(calls, c);
         ad->Destroy();
     }
 }
@@ -169,18 +175,7 @@ TEST_F(AdNetwork, LoadShowAndCloseInOrderOnTheThreadAsked) {
 // answer that is due has run (or reached the main thread) by the time the feed returns: a headless
 // run gets the same answers at the same frames on any machine, on the network's thread or not.
 TEST_F(AdNetwork, OnAFedClockAnswersComeAtTheFeedThatReachesTheirTime) {
-    struct Case {
-        const char* name;
-        AdDelivery::Mode mode;
-        bool mainThreadOption;
-        bool onMainThread;
-    };
-    const Case cases[] = {
-        {"own thread", AdDelivery::Mode::OwnThread, false, false},
-        {"own thread, main-thread option", AdDelivery::Mode::OwnThread, true, true},
-        {"main thread only (no threads)", AdDelivery::Mode::MainThreadOnly, false, true},
-    };
-    for (const Case& c : cases) {
+    for (const Delivery& c : kDeliveries) {
         AdService::SetRaiseAdEventsOnMainThread(c.mainThreadOption);
         AdNetworkSettings s = Filling();
         s.initLatencySeconds = 0.5f;
@@ -224,12 +219,7 @@ TEST_F(AdNetwork, OnAFedClockAnswersComeAtTheFeedThatReachesTheirTime) {
         EXPECT_EQ(calls.Names(), (std::vector<std::string>{"initialized", "loaded", "opened", "impression",
                                                            "paid 1500 USD"}))
             << c.name;
-        const auto main = std::this_thread::get_id();
-        if (c.onMainThread) {
-            EXPECT_TRUE(calls.AllOn(main)) << c.name;
-        } else {
-            EXPECT_TRUE(calls.NoneOn(main)) << c.name;
-        }
+        ExpectThread(calls, c);
         ad->Destroy();
     }
 }
