@@ -92,7 +92,7 @@ SUNDOWN_BENCH(animation) {
             if (f % 90 == 0) a.SetTrigger("InjuredFront");
             engine.Frame(kDt);
         }
-        const long long allocations = bench::CountAllocations(false);
+        const long long allocations = bench::CountAllocations(false).all();
         bench::Report("animation_allocs_per_frame", static_cast<double>(allocations) / 600, "allocs");
     }
 }

@@ -36,9 +36,17 @@ struct Registrar {
 // Prints "name value unit". Whitespace in name or unit would break the line format, so it becomes '_'.
 void Report(std::string_view name, double value, std::string_view unit);
 
-// Starts (true) or stops (false) counting heap allocations; returns the count since the last call
+// Heap allocations (malloc, calloc, realloc, aligned_alloc, operator new) made in our code and in
+// SDL's (SDL's own code on the stack).
+struct Allocations {
+    long long ours = 0;
+    long long sdl = 0;
+    long long all() const { return ours + sdl; }
+};
+
+// Starts (true) or stops (false) counting heap allocations; returns the counts since the last call
 // and starts the next count at 0.
-long long CountAllocations(bool on);
+Allocations CountAllocations(bool on);
 
 // Four significant digits without an exponent ("4.2", "1235", "0.0001234"); "nan" and "inf" as such.
 std::string FormatValue(double value);

@@ -127,7 +127,7 @@ double AllocationsPerShot(ContentLibrary& library, Weapon& bow) {
     constexpr int kShots = 40;
     bench::CountAllocations(true);
     for (int i = 0; i < kShots; ++i) shoot();
-    const long long allocations = bench::CountAllocations(false);
+    const long long allocations = bench::CountAllocations(false).all();
     return static_cast<double>(allocations) / kShots;
 }
 

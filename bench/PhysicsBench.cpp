@@ -1,7 +1,9 @@
 // What the engine's physics layer costs over Box2D itself: the same world (a rider-sized body pushed
-// along, an edge terrain of 500 points, 300 boxes falling, tumbling and coming to rest on it) stepped
+// along, an edge terrain of 500 points, boxes falling, tumbling and coming to rest on it) stepped
 // 1000 times through the engine (FixedUpdate, transform sync, contact delivery, Box2D step) and as a
-// raw Box2D world built identically, in the same run.
+// raw Box2D world built identically, in the same run. Three worlds: 300 boxes while they fall,
+// the same once they sleep, and 1,000 boxes. Worlds that end apart fail the group: the ratio would
+// compare unlike runs.
 #include "Bench.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -13,18 +15,19 @@
 #include "platform/physics/Rigidbody2D.h"
 
 #include <box2d/box2d.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 namespace {
 
 constexpr int kSteps = 1000;
-constexpr int kBoxes = 300;
 constexpr int kTerrainPoints = 500;
 constexpr float kStep = 0.02f;
 constexpr float kBoxSize = 0.6f;
@@ -47,9 +50,9 @@ struct Placement {
     float angle;  // degrees
 };
 
-std::vector<Placement> BoxPlacements() {
+std::vector<Placement> BoxPlacements(int count) {
     std::vector<Placement> boxes;
-    for (int i = 0; i < kBoxes; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int column = i % 60, row = i / 60;
         const float x = -60.0f + 2.0f * static_cast<float>(column) + 0.3f * static_cast<float>(row);
         boxes.push_back({{x, TerrainHeight(x) + 1.5f + 1.0f * static_cast<float>(row)},
@@ -75,7 +78,7 @@ struct EngineWorld {
     BenchRider* rider = nullptr;
     std::vector<Rigidbody2D*> boxes;
 
-    EngineWorld() {
+    explicit EngineWorld(int boxCount) {
         Scene& scene = engine.CreateScene("PhysicsBench", 1);
         engine.SetActiveScene(scene);
         engine.BeginActivationBatch();
@@ -87,7 +90,7 @@ struct EngineWorld {
         r->AddComponent<BoxCollider2D>()->SetSize(kRiderSize);
         rider = r->AddComponent<BenchRider>();
         rider->body = rb;
-        for (const Placement& p : BoxPlacements()) {
+        for (const Placement& p : BoxPlacements(boxCount)) {
             SceneObject* o = scene.CreateObject("Box");
             o->transform().SetPositionAndRotation(Vec3(p.position), p.angle);
             boxes.push_back(o->AddComponent<Rigidbody2D>());
@@ -95,8 +98,8 @@ struct EngineWorld {
         }
         engine.EndActivationBatch();
     }
-    void Run() {
-        for (int i = 0; i < kSteps; ++i) engine.Frame(kStep);
+    void Run(int steps) {
+        for (int i = 0; i < steps; ++i) engine.Frame(kStep);
     }
 };
 
@@ -131,11 +134,12 @@ struct RawWorld {
         b->SetMassData(&md);
     }
 
-    RawWorld() {
+    explicit RawWorld(int boxCount) {
         b2BodyDef ground;
         world.CreateBody(&ground);  // the engine's joint anchor
         rider = Dynamic(world, kRiderStart, 0);
-        for (const Placement& p : BoxPlacements()) boxes.push_back(Dynamic(world, p.position, p.angle));
+        for (const Placement& p : BoxPlacements(boxCount))
+            boxes.push_back(Dynamic(world, p.position, p.angle));
         b2BodyDef terrainDef;
         b2Body* terrain = world.CreateBody(&terrainDef);
         std::vector<b2Vec2> v;
@@ -153,21 +157,63 @@ struct RawWorld {
         AddBox(rider, kRiderSize);
         for (b2Body* b : boxes) AddBox(b, {kBoxSize, kBoxSize});
     }
-    void Run() {
-        for (int i = 0; i < kSteps; ++i) {
+    void Run(int steps) {
+        for (int i = 0; i < steps; ++i) {
             rider->ApplyForceToCenter({kRiderPush.x, kRiderPush.y}, true);
             world.Step(kStep, 8, 3);
         }
     }
 };
 
+// Builds the world, steps it `settle` times untimed, then times kSteps steps.
 template <typename World>
-double TimeRunNs(World*& keep) {
-    keep = new World();
+double TimeRunNs(World*& keep, int boxes, int settle) {
+    keep = new World(boxes);
+    keep->Run(settle);
     const auto start = std::chrono::steady_clock::now();
-    keep->Run();
+    keep->Run(kSteps);
     const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count();
+}
+
+struct Comparison {
+    double engineNs = std::numeric_limits<double>::infinity();
+    double rawNs = std::numeric_limits<double>::infinity();
+    int awakeAtEnd = 0;
+};
+
+Comparison Compare(int boxes, int settle, const char* name) {
+    constexpr int kRepeats = 5;
+    Comparison c;
+    for (int r = 0; r < kRepeats; ++r) {
+        EngineWorld* e = nullptr;
+        RawWorld* w = nullptr;
+        // Alternate the order so neither side always runs on a warmer cache.
+        if (r % 2 == 0) {
+            c.engineNs = std::min(c.engineNs, TimeRunNs(e, boxes, settle));
+            c.rawNs = std::min(c.rawNs, TimeRunNs(w, boxes, settle));
+        } else {
+            c.rawNs = std::min(c.rawNs, TimeRunNs(w, boxes, settle));
+            c.engineNs = std::min(c.engineNs, TimeRunNs(e, boxes, settle));
+        }
+        // Both must have simulated the same thing for the ratio to mean anything.
+        float divergence = 0;
+        for (std::size_t i = 0; i < e->boxes.size(); ++i) {
+            const Vec2 a = e->boxes[i]->position();
+            const b2Vec2& b = w->boxes[i]->GetPosition();
+            divergence = std::max(divergence, std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)));
+        }
+        c.awakeAtEnd = static_cast<int>(
+            std::count_if(e->boxes.begin(), e->boxes.end(), [](Rigidbody2D* b) { return b->IsAwake(); }));
+        bench::DoNotOptimize(e->rider->touches);
+        delete e;
+        delete w;
+        if (!(divergence <= 1e-3f))
+            throw std::runtime_error(fmt::format(
+                "{}: the engine and raw worlds diverged by {} m, so the ratio would compare unlike runs",
+                name, divergence));
+    }
+    return c;
 }
 
 }  // namespace
@@ -175,40 +221,15 @@ double TimeRunNs(World*& keep) {
 SUNDOWN_BENCH(physics) {
     Log::SetStderr(false);
     Physics2D::ResetSettings();
-    constexpr int kRepeats = 5;
-    double engineBest = std::numeric_limits<double>::infinity();
-    double rawBest = std::numeric_limits<double>::infinity();
-    float divergence = 0;
-    int awakeAtEnd = 0;
-    for (int r = 0; r < kRepeats; ++r) {
-        EngineWorld* e = nullptr;
-        RawWorld* w = nullptr;
-        // Alternate the order so neither side always runs on a warmer cache.
-        if (r % 2 == 0) {
-            engineBest = std::min(engineBest, TimeRunNs(e));
-            rawBest = std::min(rawBest, TimeRunNs(w));
-        } else {
-            rawBest = std::min(rawBest, TimeRunNs(w));
-            engineBest = std::min(engineBest, TimeRunNs(e));
-        }
-        // Both must have simulated the same thing for the ratio to mean anything.
-        for (std::size_t i = 0; i < e->boxes.size(); ++i) {
-            const Vec2 a = e->boxes[i]->position();
-            const b2Vec2& b = w->boxes[i]->GetPosition();
-            divergence = std::max(divergence, std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)));
-        }
-        awakeAtEnd = static_cast<int>(
-            std::count_if(e->boxes.begin(), e->boxes.end(), [](Rigidbody2D* b) { return b->IsAwake(); }));
-        DoNotOptimize(e->rider->touches);
-        delete e;
-        delete w;
-    }
-    if (divergence > 1e-3f)
-        std::fprintf(stderr,
-                     "physics: the engine and raw worlds diverged by %g m; the ratio compares unlike runs\n",
-                     static_cast<double>(divergence));
-    Report("physics_overhead_ratio", engineBest / rawBest, "x");
-    Report("physics_engine_step_us", engineBest / kSteps / 1000.0, "us");
-    Report("physics_raw_step_us", rawBest / kSteps / 1000.0, "us");
-    Report("physics_boxes_awake_at_end", awakeAtEnd, "bodies");
+    const Comparison falling = Compare(300, 0, "physics_overhead_ratio");
+    Report("physics_overhead_ratio", falling.engineNs / falling.rawNs, "x");
+    Report("physics_engine_step_us", falling.engineNs / kSteps / 1000.0, "us");
+    Report("physics_raw_step_us", falling.rawNs / kSteps / 1000.0, "us");
+    Report("physics_boxes_awake_at_end", falling.awakeAtEnd, "bodies");
+    // 1500 steps (30 s) untimed first: the boxes have come to rest and sleep.
+    const Comparison rest = Compare(300, 1500, "physics_overhead_ratio_at_rest");
+    Report("physics_overhead_ratio_at_rest", rest.engineNs / rest.rawNs, "x");
+    Report("physics_boxes_awake_at_rest", rest.awakeAtEnd, "bodies");
+    const Comparison many = Compare(1000, 0, "physics_overhead_ratio_1000");
+    Report("physics_overhead_ratio_1000", many.engineNs / many.rawNs, "x");
 }

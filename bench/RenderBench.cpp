@@ -1,7 +1,7 @@
 // Level1 with the rider riding by script (full right input, a jump wherever a gap opens or a wall
-// blocks the way, back to the start after the finish): the cost of drawing a frame with the
-// software renderer, how fast the game simulates without drawing, heap allocations per steady
-// frame, the time to load the level, and the peak memory of a headless run of the binary.
+// blocks the way, healed when the hazards have hurt it, back to the start after the finish): the cost of
+// drawing a frame with the software renderer, how fast the game simulates without drawing, heap allocations
+// per steady frame, the time to load the level, and the peak memory of a headless run of the binary.
 #include "Bench.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
@@ -10,11 +10,15 @@
 #include "platform/content/SceneManager.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Image.h"
 #include "platform/render/RenderModule.h"
 #include "platform/ui/EventSystem.h"
 #include "rider/AnimalController.h"
+#include "rider/AnimalHealth.h"
 #include "rider/AnimalMotor.h"
 
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +59,7 @@ struct Level1Run {
     Engine engine;
     RenderModule* render = nullptr;
     SceneObject* rider = nullptr;
+    AnimalHealth* health = nullptr;
 
     Level1Run(ContentLibrary& library, bool draw) {
         Input& input = engine.Module<Input>();
@@ -70,11 +76,14 @@ struct Level1Run {
         auto* controller = rider->GetComponent<AnimalController>();
         auto* motor = rider->GetComponent<AnimalMotor>();
         auto* body = rider->GetComponent<Rigidbody2D>();
+        health = rider->GetComponent<AnimalHealth>();
         PhysicsWorld2D* physics = &PhysicsWorld2D::Of(engine.ActiveScene());
         const SceneObject* finish = engine.ActiveScene().Find("FinishLine");
         const float goal = finish ? finish->transform().position().x + 2 : 58;
         rider->AddComponent<Pilot>()->onUpdate = [=, this] {
             const Vec2 feet = rider->transform().position().xy();
+            // The thorn bush and the spikes still hurt at every lap; healed, the rider rides on.
+            if (health && !health->IsDead() && health->CurrentHealth() < 60) health->AddHealth(40);
             if (feet.x > goal) {
                 // Past the finish: ride again from the start.
                 rider->transform().SetPosition({0, -2, 0});
@@ -89,13 +98,24 @@ struct Level1Run {
         };
     }
     bool ok() const { return rider != nullptr; }
+    // The figures are of a level being ridden: a rider that died meanwhile makes them meaningless.
+    bool RiderAlive(const char* figure) const {
+        if (health && health->IsDead()) {
+            std::fprintf(stderr, "bench: the rider died during %s; the figure is of an idle level\n", figure);
+            return false;
+        }
+        return true;
+    }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine.Frame(kDt);
     }
 };
 
+double PerFrame(long long count, int frames) { return static_cast<double>(count) / frames; }
+
 double Median(std::vector<double> v) {
-    if (v.empty()) return std::numeric_limits<double>::quiet_NaN();
+    if (v.empty() || std::any_of(v.begin(), v.end(), [](double x) { return std::isnan(x); }))
+        return std::numeric_limits<double>::quiet_NaN();
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
@@ -107,38 +127,77 @@ bool OpenContent(ContentLibrary& library) {
     return false;
 }
 
-// Peak resident memory of the sundown binary (next to the bench's own folder) riding Level1
-// headless for 30 simulated seconds; NaN when it cannot be run.
-double PeakRssOfHeadlessRun() {
+fs::path SundownBinary() {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     const fs::path binary = self.parent_path().parent_path() / "sundown";
     if (ec || !fs::exists(binary)) {
         std::fprintf(stderr, "bench: no sundown binary at %s\n", binary.c_str());
-        return std::numeric_limits<double>::quiet_NaN();
+        return {};
     }
-    const fs::path dir = fs::temp_directory_path() / ("sundown-bench-rss-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::ofstream(dir / "ride.txt") << "0 key down Right\n";
-    const std::string input = (dir / "ride.txt").string(), data = (dir / "data").string(),
-                      exe = binary.string();
-    std::vector<std::string> args = {exe,       "--headless", "--scene",    "Level1", "--seconds",   "30",
-                                     "--input", input,        "--data-dir", data,     "--log-level", "error"};
+    return binary;
+}
+
+// The "VmHWM" line of /proc/<pid>/status in megabytes: the process's own peak, which the rusage of
+// a spawned child is not (it starts from the spawning process's peak).
+double PeakRssMb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0;
+}
+
+struct ChildRun {
+    double wallMs = std::numeric_limits<double>::quiet_NaN();
+    double peakRssMb = std::numeric_limits<double>::quiet_NaN();
+};
+
+// Runs the game binary with these arguments (and extra environment) to its end, watching its peak
+// memory while it runs. NaN figures when it cannot be run or fails.
+ChildRun RunSundown(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
+    ChildRun out;
+    const fs::path binary = SundownBinary();
+    if (binary.empty()) return out;
+    args.insert(args.begin(), binary.string());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> envText = env;
+    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const auto start = Clock::now();
     pid_t pid = 0;
-    double mb = std::numeric_limits<double>::quiet_NaN();
-    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            mb = usage.ru_maxrss / 1024.0;  // kilobytes on Linux
-        else std::fprintf(stderr, "bench: %s did not finish cleanly\n", exe.c_str());
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return out;
+    double peak = 0;
+    int status = 0;
+    for (;;) {
+        peak = std::max(peak, PeakRssMb(pid));
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (done < 0) return out;
+        usleep(2000);
     }
-    fs::remove_all(dir, ec);
-    return mb;
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "bench: %s did not finish cleanly\n", argv[0]);
+        return out;
+    }
+    out.wallMs = ms;
+    out.peakRssMb = peak;
+    return out;
 }
+
+struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("sundown-bench-" + std::to_string(::getpid()));
+    TempDir() { fs::create_directories(path); }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
 
 }  // namespace
 
@@ -162,6 +221,41 @@ SUNDOWN_BENCH(render) {
     };
     const double full = drawMs();
     Report("render_frame_ms_1280x720", full, "ms");
+    constexpr int kFrames = 300;
+    {
+        CountAllocations(true);
+        for (int i = 0; i < kFrames; ++i) {
+            run.Frames(1);
+            run.render->DrawFrame();
+        }
+        const Allocations count = CountAllocations(false);
+        if (run.RiderAlive("allocs_per_drawn_frame_steady")) {
+            Report("allocs_per_drawn_frame_steady", PerFrame(count.ours, kFrames), "allocs");
+            Report("allocs_per_drawn_frame_steady_sdl", PerFrame(count.sdl, kFrames), "allocs");
+        }
+    }
+    // A PNG of the frame, by each encoder at hand; the game saves with Image::SavePng.
+    Image frame;
+    if (run.render->Capture(frame)) {
+        TempDir dir;
+        const fs::path file = dir.path / "shot.png";
+        std::vector<double> png, sdlPng;
+        for (int i = 0; i < 5; ++i) {
+            std::string error;
+            auto start = Clock::now();
+            if (!frame.SavePng(file, error)) break;
+            png.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            SDL_Surface* surface =
+                SDL_CreateRGBSurfaceWithFormatFrom(frame.pixels().data(), frame.width(), frame.height(), 32,
+                                                   frame.width() * 4, SDL_PIXELFORMAT_RGBA32);
+            start = Clock::now();
+            IMG_SavePNG(surface, file.c_str());
+            sdlPng.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            SDL_FreeSurface(surface);
+        }
+        Report("screenshot_png_ms", Median(png), "ms");
+        Report("screenshot_png_ms_sdl_image", Median(sdlPng), "ms");
+    }
     // What the parallax backdrop costs: the same ride drawn with its layers switched off.
     for (const char* layer : {"Sun", "Cloud", "SmallCloud", "FarMesas", "NearHills", "NearCacti"})
         if (SceneObject* o = run.engine.ActiveScene().Find(layer)) o->SetActive(false);
@@ -182,17 +276,23 @@ SUNDOWN_BENCH(level1_headless) {
         const auto start = Clock::now();
         run.Frames(kFrames);
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-        Report("headless_sim_speedup", kFrames * kDt / wall, "x");
+        if (run.RiderAlive("headless_frame_us_level1")) {
+            Report("headless_sim_speedup", kFrames * kDt / wall, "x");
+            Report("headless_frame_us_level1", wall / kFrames * 1e6, "us");
+        }
     }
     {
         Level1Run run(library, false);
         if (!run.ok()) return;
         run.Frames(120);  // 2 s of warm-up: pools and lists reach their size
         constexpr int kFrames = 10000;
-        bench::CountAllocations(true);
+        CountAllocations(true);
         run.Frames(kFrames);
-        const long long allocations = bench::CountAllocations(false);
-        Report("allocs_per_frame_steady", static_cast<double>(allocations) / kFrames, "allocs");
+        const Allocations count = CountAllocations(false);
+        if (run.RiderAlive("allocs_per_frame_steady")) {
+            Report("allocs_per_frame_steady", PerFrame(count.ours, kFrames), "allocs");
+            Report("allocs_per_frame_steady_sdl", PerFrame(count.sdl, kFrames), "allocs");
+        }
     }
     std::vector<double> load;
     for (int i = 0; i < 15; ++i) {
@@ -207,5 +307,20 @@ SUNDOWN_BENCH(level1_headless) {
         load.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     Report("level_load_ms", Median(load), "ms");
-    Report("peak_rss_mb_headless", PeakRssOfHeadlessRun(), "MB");
+
+    TempDir dir;
+    std::ofstream(dir.path / "ride.txt") << "0 key down Right\n";
+    const std::string data = (dir.path / "data").string();
+    const ChildRun headless =
+        RunSundown({"--headless", "--scene", "Level1", "--seconds", "30", "--input",
+                    (dir.path / "ride.txt").string(), "--data-dir", data, "--log-level", "error"});
+    Report("peak_rss_mb_headless", headless.peakRssMb, "MB");
+    // Start to the first presented frame: a window run of one frame on SDL's offscreen video driver,
+    // to its exit (so it includes the teardown, a millisecond or two).
+    std::vector<double> first;
+    for (int i = 0; i < 5; ++i)
+        first.push_back(RunSundown({"--frames", "1", "--data-dir", data, "--log-level", "error"},
+                                   {"SDL_VIDEODRIVER=offscreen"})
+                            .wallMs);
+    Report("window_first_frame_ms", Median(first), "ms");
 }

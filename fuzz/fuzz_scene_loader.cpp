@@ -12,21 +12,50 @@
 #include "platform/content/TreeBuilder.h"
 #include "platform/content/TreeCheck.h"
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The game's own content (so the real Level1 among the seeds finds its templates and assets) with
+// the probe types' templates and assets of fuzz/content beside it, put together in a temporary
+// directory for the run.
+fs::path MergedContent() {
+    static const fs::path dir =
+        fs::temp_directory_path() / ("sundown-fuzz-content-" + std::to_string(getpid()));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+    fs::copy(SUNDOWN_SOURCE_DIR "/content", dir, options, ec);
+    if (!ec) fs::copy(SUNDOWN_FUZZ_DIR "/content/templates", dir / "templates", options, ec);
+    if (!ec) fs::copy(SUNDOWN_FUZZ_DIR "/content/assets", dir / "assets", options, ec);
+    if (ec) {
+        std::fprintf(stderr, "cannot put the fuzz content together in %s: %s\n", dir.c_str(),
+                     ec.message().c_str());
+        std::abort();
+    }
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    });
+    return dir;
+}
 
 struct World {
     ContentLibrary library;  // outlives the engine
     Engine engine;
     World() {
         Log::SetStderr(false);
-        // A small library with a template and assets of the probe types (fuzz/content).
-        if (!library.Open(SUNDOWN_FUZZ_DIR "/content")) {
+        if (!library.Open(MergedContent())) {
             std::fprintf(stderr, "fuzz content is broken: %s\n", library.problems().Summary().c_str());
             std::abort();
         }
