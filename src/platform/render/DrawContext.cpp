@@ -52,11 +52,16 @@ void DrawContext::DrawSprite(const Sprite& sprite, const DrawTransform& localToW
         if ((m.y.y > 0) != flipY)
             flip |= SDL_FLIP_VERTICAL;  // pixel y runs down: a sprite upright has y.y < 0
         batch_->Flush();
+        // An opaque sprite drawn opaque (a sky, a backdrop wall) is copied, not blended: the same
+        // pixels at a fraction of the software renderer's cost.
+        const bool copy = col.a == 255 && textures_->Opaque(sprite);
+        if (copy) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
         SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
         SDL_SetTextureAlphaMod(tex, col.a);
         SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
+        if (copy) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         return;
     }
     float u0 = 0, u1 = 1, v0 = 1, v1 = 0;  // v runs down the texture; local y runs up

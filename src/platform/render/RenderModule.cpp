@@ -169,8 +169,6 @@ bool RenderModule::DrawFrame() {
     batch_.Begin(r);
     batch_.ResetStats();
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
 
     cameras_.clear();
     if (RenderRegistry* reg = RenderRegistry::Find(*engine_))
@@ -178,6 +176,11 @@ bool RenderModule::DrawFrame() {
             if (c->isActiveAndEnabled()) cameras_.push_back(c);
     std::stable_sort(cameras_.begin(), cameras_.end(),
                      [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // The first camera's background covers the whole frame: clearing before it would be wasted.
+    if (cameras_.empty() || !cameras_.front()->clear) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+    }
     for (Camera* c : cameras_) DrawCamera(*c, w, h);
     ui_->Draw(batch_, w, h);
     stats_.cameras = static_cast<int>(cameras_.size());
@@ -200,24 +203,26 @@ void RenderModule::ClearBackground(const Camera& cam, int w, int h) {
         return;
     }
     const Color key[3] = {cam.gradientTop, cam.gradientMiddle, cam.backgroundColor};
-    if (!gradient_ || !std::equal(key, key + 3, gradientKey_) || gradientMiddleKey_ != cam.gradientMiddleAt) {
-        constexpr int kSteps = 256;
-        Image img(1, kSteps);
+    if (!gradient_ || !std::equal(key, key + 3, gradientKey_) || gradientMiddleKey_ != cam.gradientMiddleAt ||
+        gradientWidth_ != w || gradientHeight_ != h) {
+        Image img(w, h);
         const float mid = Mathf::Clamp(cam.gradientMiddleAt, 0.01f, 0.99f);
-        for (int y = 0; y < kSteps; ++y) {
-            const float up = 1.0f - (y + 0.5f) / kSteps;  // 0 at the bottom row
+        for (int y = 0; y < h; ++y) {
+            const float up = 1.0f - (y + 0.5f) / static_cast<float>(h);  // 0 at the bottom row
             const Color c = up >= mid ? Mathf::Lerp(key[1], key[0], (up - mid) / (1 - mid))
                                       : Mathf::Lerp(key[2], key[1], up / mid);
-            img.Set(0, y, Rgba8::From({c.r, c.g, c.b, 1}));
+            const Rgba8 row = Rgba8::From({c.r, c.g, c.b, 1});
+            std::fill_n(img.pixels().begin() + static_cast<std::ptrdiff_t>(y) * w, w, row);
         }
         if (gradient_) SDL_DestroyTexture(gradient_);
         gradient_ = TextureCache::Make(r, img);
         if (gradient_) SDL_SetTextureBlendMode(gradient_, SDL_BLENDMODE_NONE);
         std::copy(key, key + 3, gradientKey_);
         gradientMiddleKey_ = cam.gradientMiddleAt;
+        gradientWidth_ = w;
+        gradientHeight_ = h;
     }
-    const SDL_Rect all{0, 0, w, h};
-    SDL_RenderCopy(r, gradient_, nullptr, &all);
+    SDL_RenderCopy(r, gradient_, nullptr, nullptr);
 }
 
 void RenderModule::DrawCamera(Camera& cam, int w, int h) {

@@ -113,8 +113,10 @@ private:
     bool drawEveryFrame_ = false;
     bool drawn_ = false;
     Stats stats_;
-    // The gradient background, cached as a one-pixel-wide texture.
+    // The gradient background at the target's full size, so each frame copies it unscaled and
+    // unblended (a stretched copy costs SDL's software renderer a temporary frame-sized surface).
     SDL_Texture* gradient_ = nullptr;
     Color gradientKey_[3] = {};
     float gradientMiddleKey_ = -1;
+    int gradientWidth_ = 0, gradientHeight_ = 0;
 };

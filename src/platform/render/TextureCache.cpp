@@ -4,6 +4,8 @@
 #include "platform/render/Image.h"
 #include "platform/render/SpriteLibrary.h"
 
+#include <algorithm>
+
 TextureCache::~TextureCache() { Clear(); }
 
 void TextureCache::Clear() {
@@ -11,6 +13,7 @@ void TextureCache::Clear() {
         if (t) SDL_DestroyTexture(t);
     textures_.clear();
     failed_.clear();
+    opaque_.clear();
 }
 
 SDL_Texture* TextureCache::Make(SDL_Renderer* renderer, const Image& image) {
@@ -37,9 +40,13 @@ SDL_Texture* TextureCache::Get(const Sprite& sprite) {
     if (id >= textures_.size()) {
         textures_.resize(id + 1, nullptr);
         failed_.resize(id + 1, false);
+        opaque_.resize(id + 1, false);
     }
     if (textures_[id] || failed_[id]) return textures_[id];
-    textures_[id] = Make(renderer_, lib.Pixels(sprite));
+    const Image& pixels = lib.Pixels(sprite);
+    textures_[id] = Make(renderer_, pixels);
+    opaque_[id] = std::all_of(pixels.pixels().begin(), pixels.pixels().end(),
+                              [](const Rgba8& p) { return p.a == 255; });
     if (!textures_[id]) {
         failed_[id] = true;
         Log::Errorf("TextureCache: cannot make a texture for sprite '{}' ({}).", sprite.name, SDL_GetError());

@@ -18,6 +18,12 @@ public:
 
     // Null when the texture cannot be made (reported once per sprite).
     SDL_Texture* Get(const Sprite& sprite);
+    // Whether every pixel of the sprite's texture is opaque (known once Get has made it), so that
+    // an untinted copy needs no blending.
+    bool Opaque(const Sprite& sprite) const {
+        const auto id = static_cast<std::size_t>(sprite.id);
+        return id < opaque_.size() && opaque_[id];
+    }
     void Clear();
 
     // A texture from an image (caller owns it), in the format targets blend fastest.
@@ -27,5 +33,6 @@ private:
     SDL_Renderer* renderer_;
     std::vector<SDL_Texture*> textures_;  // by sprite id
     std::vector<bool> failed_;
+    std::vector<bool> opaque_;
     unsigned generation_ = 0;
 };
