@@ -12,6 +12,7 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Image.h"
 #include "platform/render/RenderModule.h"
+#include "platform/render/TextureCache.h"
 #include "platform/ui/EventSystem.h"
 #include "rider/AnimalController.h"
 #include "rider/AnimalHealth.h"
@@ -219,21 +220,31 @@ SUNDOWN_BENCH(render) {
         }
         return Median(ms);
     };
-    const double full = drawMs();
-    Report("render_frame_ms_1280x720", full, "ms");
     constexpr int kFrames = 300;
-    {
+    const auto countAllocations = [&](const std::string& figure) {
         CountAllocations(true);
         for (int i = 0; i < kFrames; ++i) {
             run.Frames(1);
             run.render->DrawFrame();
         }
         const Allocations count = CountAllocations(false);
-        if (run.RiderAlive("allocs_per_drawn_frame_steady")) {
-            Report("allocs_per_drawn_frame_steady", PerFrame(count.ours, kFrames), "allocs");
-            Report("allocs_per_drawn_frame_steady_sdl", PerFrame(count.sdl, kFrames), "allocs");
+        if (run.RiderAlive(figure.c_str())) {
+            Report(figure, PerFrame(count.ours, kFrames), "allocs");
+            Report(figure + "_sdl", PerFrame(count.sdl, kFrames), "allocs");
         }
-    }
+    };
+    const double full = drawMs();
+    Report("render_frame_ms_1280x720", full, "ms");
+    countAllocations("allocs_per_drawn_frame_steady");
+    // The same frames with SDL scaling and mirroring the sprites' own textures at every copy, as the
+    // GPU renderers do.
+    run.render->textures()->SetScalesCopies(false);
+    const double sdlScaling = drawMs();
+    Report("render_frame_ms_1280x720_sdl_scaling", sdlScaling, "ms");
+    countAllocations("allocs_per_drawn_frame_sdl_scaling");
+    Report("render_frame_scaled_copies_speedup", sdlScaling / full, "x");
+    run.render->textures()->SetScalesCopies(true);
+    run.render->DrawFrame();
     // A PNG of the frame, by each encoder at hand; the game saves with Image::SavePng.
     Image frame;
     if (run.render->Capture(frame)) {

@@ -1,8 +1,25 @@
 #include "platform/render/DrawContext.h"
 
 #include "platform/render/Camera.h"
+#include "platform/render/Painter.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/SpriteLibrary.h"
 #include "platform/render/TextureCache.h"
+
+namespace {
+
+// A white disc one unit across, anti-aliased: see FillCircle.
+constexpr const char* kDisc = "disc";
+
+void RegisterDisc(SpriteLibrary& lib) {
+    lib.Define({kDisc, 64, 64, {0.5f, 0.5f}, 64, {}, [](Painter& p) {
+                    p.Fill(Shape::Circle({0, 0}, 0.5f - p.pixel()), Color::White());
+                }});
+}
+
+}  // namespace
+
+SUNDOWN_REGISTER_SPRITES(RegisterDisc);
 
 DrawContext::DrawContext(SDL_Renderer* renderer, GeometryBatch& batch, TextureCache& textures,
                          const Camera& camera, int width, int height)
@@ -42,27 +59,64 @@ void DrawContext::DrawSprite(const Sprite& sprite, const DrawTransform& localToW
     const Vec2 hi = lo + size;
     const DrawTransform m = worldToPixel_ * localToWorld;
     const SDL_Color col = ToSdl(tint);
-    if (m.x.y == 0 && m.y.x == 0) {
+    const bool turned = m.x.y != 0 || m.y.x != 0;
+    // Screen pixels per sprite pixel along the sprite's own axes.
+    const float scaleX = m.x.Length() / sprite.pixelsPerUnit, scaleY = m.y.Length() / sprite.pixelsPerUnit;
+    if (!turned) {
         // Not turned: a plain (scaled, maybe mirrored) copy, which SDL's software renderer blits
         // far faster than two textured triangles.
         const Vec2 a = m.Apply(lo), b = m.Apply(hi);
-        const SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
-        int flip = SDL_FLIP_NONE;
-        if ((m.x.x < 0) != flipX) flip |= SDL_FLIP_HORIZONTAL;
-        if ((m.y.y > 0) != flipY)
-            flip |= SDL_FLIP_VERTICAL;  // pixel y runs down: a sprite upright has y.y < 0
+        const bool mirrorX = (m.x.x < 0) != flipX;
+        const bool mirrorY = (m.y.y > 0) != flipY;  // pixel y runs down: a sprite upright has y.y < 0
         batch_->Flush();
+        bool opaque = textures_->Opaque(sprite);
+        const TextureCache::Scaled* scaled = textures_->GetScaled(sprite, scaleX, scaleY, mirrorX, mirrorY);
+        if (scaled) {
+            tex = scaled->texture;
+            opaque = scaled->opaque;
+        }
         // An opaque sprite drawn opaque (a sky, a backdrop wall) is copied, not blended: the same
         // pixels at a fraction of the software renderer's cost.
-        const bool copy = col.a == 255 && textures_->Opaque(sprite);
+        const bool copy = col.a == 255 && opaque;
+        if (scaled) {
+            // Only this draws the scaled copies, so their modes are set for each copy and left so: a
+            // copy whose blend mode or tint changed since its last blit costs the software renderer
+            // a new blit mapping (allocated).
+            SDL_SetTextureBlendMode(tex, copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+            SDL_SetTextureAlphaMod(tex, col.a);
+            // Whole pixels, edges rounded: sprites laid side by side (a repeating backdrop) meet
+            // without a seam, and a copy at its own size is a plain blit.
+            const int x0 = static_cast<int>(std::lround(std::min(a.x, b.x)));
+            const int x1 = static_cast<int>(std::lround(std::max(a.x, b.x)));
+            const int y0 = static_cast<int>(std::lround(std::min(a.y, b.y)));
+            const int y1 = static_cast<int>(std::lround(std::max(a.y, b.y)));
+            const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+            if (dst.w > 0 && dst.h > 0) SDL_RenderCopy(renderer_, tex, nullptr, &dst);
+            return;
+        }
         if (copy) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
         SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
         SDL_SetTextureAlphaMod(tex, col.a);
+        const SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+        int flip = SDL_FLIP_NONE;
+        if (mirrorX) flip |= SDL_FLIP_HORIZONTAL;
+        if (mirrorY) flip |= SDL_FLIP_VERTICAL;
         SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
         if (copy) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         return;
+    }
+    // Turned: two textured triangles, from a copy near the on-screen size where there is one (the
+    // software renderer samples the nearest texel, which from a much larger texture shimmers); the
+    // triangles resample it anyway, so coarse steps do.
+    if (const TextureCache::Scaled* scaled = textures_->GetScaled(sprite, scaleX, scaleY, false, false, 4)) {
+        tex = scaled->texture;
+        // The triangles carry the tint; the copy may have been left tinted by a straight copy.
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
     }
     float u0 = 0, u1 = 1, v0 = 1, v1 = 0;  // v runs down the texture; local y runs up
     if (flipX) std::swap(u0, u1);
@@ -84,6 +138,15 @@ void DrawContext::FillQuad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, Color ca, Color cb, C
 }
 
 void DrawContext::FillCircle(Vec2 center, float radius, Color color, int segments) {
+    // A see-through circle (a dust puff) costs SDL's software renderer a temporary surface for each
+    // blended triangle; a tinted copy of the disc costs it none.
+    if (color.a < 1 && textures_->scalesCopies()) {
+        static const Sprite* disc = SpriteLibrary::Instance().TryFind(kDisc);
+        if (disc) {
+            DrawSprite(*disc, {center, {2 * radius, 0}, {0, 2 * radius}}, color);
+            return;
+        }
+    }
     segments = std::clamp(segments, 3, 64);
     SDL_Vertex v[65];
     int idx[64 * 3];

@@ -2,7 +2,55 @@
 
 #include <stb_image_write.h>
 
+#include <algorithm>
+#include <array>
 #include <system_error>
+
+namespace {
+
+// The source texels (and their weights, summing to 1) that make each texel of a resampled axis.
+struct Taps {
+    std::vector<int> first, count;  // per output texel: its taps in index/weight
+    std::vector<int> index;
+    std::vector<float> weight;
+};
+
+Taps AxisTaps(int from, int to) {
+    Taps t;
+    const double ratio = static_cast<double>(from) / to;
+    for (int i = 0; i < to; ++i) {
+        t.first.push_back(static_cast<int>(t.index.size()));
+        if (ratio > 1) {
+            // Shrinking: the average over the span of source texels this one covers.
+            const double a = i * ratio, b = (i + 1) * ratio;
+            double sum = 0;
+            const int j0 = static_cast<int>(std::floor(a));
+            const int j1 = std::min(static_cast<int>(std::ceil(b)), from);
+            for (int j = j0; j < j1; ++j) {
+                const double w = std::min<double>(b, j + 1) - std::max<double>(a, j);
+                if (w <= 0) continue;
+                t.index.push_back(j);
+                t.weight.push_back(static_cast<float>(w));
+                sum += w;
+            }
+            for (std::size_t k = static_cast<std::size_t>(t.first.back()); k < t.weight.size(); ++k)
+                t.weight[k] = static_cast<float>(t.weight[k] / sum);
+        } else {
+            // Growing: between the two nearest source texel centres.
+            const double c = (i + 0.5) * ratio - 0.5;
+            const int j = static_cast<int>(std::floor(c));
+            const float f = static_cast<float>(c - j);
+            t.index.push_back(std::clamp(j, 0, from - 1));
+            t.weight.push_back(1 - f);
+            t.index.push_back(std::clamp(j + 1, 0, from - 1));
+            t.weight.push_back(f);
+        }
+        t.count.push_back(static_cast<int>(t.index.size()) - t.first.back());
+    }
+    return t;
+}
+
+}  // namespace
 
 Rgba8 Rgba8::From(Color c) {
     auto channel = [](float v) {
@@ -43,4 +91,80 @@ bool Image::SavePng(const std::filesystem::path& file, std::string& error) const
         return false;
     }
     return true;
+}
+
+Image Image::Scaled(int width, int height) const {
+    if (width <= 0 || height <= 0 || empty()) return {};
+    using Texel = std::array<float, 4>;  // premultiplied r, g, b and a
+    std::vector<Texel> source(pixels_.size());
+    for (std::size_t i = 0; i < pixels_.size(); ++i) {
+        const Rgba8 p = pixels_[i];
+        const float a = p.a / 255.0f;
+        source[i] = {p.r * a, p.g * a, p.b * a, a};
+    }
+    // Rows first (to the new width), then columns (to the new height).
+    const Taps across = AxisTaps(width_, width), down = AxisTaps(height_, height);
+    std::vector<Texel> rows(static_cast<std::size_t>(width) * height_);
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width; ++x) {
+            Texel sum{};
+            for (int k = across.first[x]; k < across.first[x] + across.count[x]; ++k) {
+                const Texel& s = source[static_cast<std::size_t>(y) * width_ + across.index[k]];
+                for (int c = 0; c < 4; ++c) sum[c] += s[c] * across.weight[k];
+            }
+            rows[static_cast<std::size_t>(y) * width + x] = sum;
+        }
+    Image out(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            Texel sum{};
+            for (int k = down.first[y]; k < down.first[y] + down.count[y]; ++k) {
+                const Texel& s = rows[static_cast<std::size_t>(down.index[k]) * width + x];
+                for (int c = 0; c < 4; ++c) sum[c] += s[c] * down.weight[k];
+            }
+            const float a = std::clamp(sum[3], 0.0f, 1.0f);
+            auto channel = [](float v) {
+                return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f)));
+            };
+            out.pixels_[static_cast<std::size_t>(y) * width + x] =
+                a > 0 ? Rgba8{channel(sum[0] / a), channel(sum[1] / a), channel(sum[2] / a), channel(a * 255)}
+                      : Rgba8{};
+        }
+    return out;
+}
+
+void Image::Mirror(bool horizontal, bool vertical) {
+    if (horizontal)
+        for (int y = 0; y < height_; ++y) {
+            auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_;
+            std::reverse(row, row + width_);
+        }
+    if (vertical)
+        for (int y = 0; y < height_ / 2; ++y)
+            std::swap_ranges(pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_,
+                             pixels_.begin() + static_cast<std::ptrdiff_t>(y + 1) * width_,
+                             pixels_.begin() + static_cast<std::ptrdiff_t>(height_ - 1 - y) * width_);
+}
+
+Image Image::Cropped(int x, int y, int width, int height) const {
+    const int x0 = std::clamp(x, 0, width_), y0 = std::clamp(y, 0, height_);
+    const int x1 = std::clamp(x + std::max(width, 0), 0, width_),
+              y1 = std::clamp(y + std::max(height, 0), 0, height_);
+    Image out(x1 - x0, y1 - y0);
+    for (int row = y0; row < y1; ++row)
+        std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + x0, x1 - x0,
+                    out.pixels_.begin() + static_cast<std::ptrdiff_t>(row - y0) * out.width_);
+    return out;
+}
+
+void Image::Paste(const Image& image, int x, int y) {
+    for (int row = 0; row < image.height_; ++row) {
+        const int ty = y + row;
+        if (ty < 0 || ty >= height_) continue;
+        const int from = std::max(0, -x), to = std::min(image.width_, width_ - x);
+        if (to <= from) continue;
+        std::copy(image.pixels_.begin() + static_cast<std::ptrdiff_t>(row) * image.width_ + from,
+                  image.pixels_.begin() + static_cast<std::ptrdiff_t>(row) * image.width_ + to,
+                  pixels_.begin() + static_cast<std::ptrdiff_t>(ty) * width_ + x + from);
+    }
 }

@@ -33,6 +33,17 @@ public:
     std::vector<Rgba8>& pixels() { return pixels_; }
     const std::vector<Rgba8>& pixels() const { return pixels_; }
 
+    // This image resampled to width x height (area-averaged when it shrinks, bilinear when it grows,
+    // in premultiplied alpha so transparent texels do not darken the edges); empty when either size
+    // is not positive.
+    Image Scaled(int width, int height) const;
+    // The part of this image at (x, y) of width x height (clipped to the image).
+    Image Cropped(int x, int y, int width, int height) const;
+    // Writes `image` over this one with its top-left pixel at (x, y) (clipped; no blending).
+    void Paste(const Image& image, int x, int y);
+    // Turns the image over left to right and/or top to bottom, in place.
+    void Mirror(bool horizontal, bool vertical);
+
     // PNG through stb_image_write. On failure returns false and says why in `error`.
     bool SavePng(const std::filesystem::path& file, std::string& error) const;
 

@@ -174,8 +174,11 @@ bool RenderModule::DrawFrame() {
     if (RenderRegistry* reg = RenderRegistry::Find(*engine_))
         for (Camera* c : reg->cameras())
             if (c->isActiveAndEnabled()) cameras_.push_back(c);
-    std::stable_sort(cameras_.begin(), cameras_.end(),
-                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // In rising depth, registration order among equals; an insertion sort, since std::stable_sort
+    // takes a heap buffer every frame and there are only a few cameras.
+    for (std::size_t i = 1; i < cameras_.size(); ++i)
+        for (std::size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j)
+            std::swap(cameras_[j], cameras_[j - 1]);
     // The first camera's background covers the whole frame: clearing before it would be wasted.
     if (cameras_.empty() || !cameras_.front()->clear) {
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
@@ -188,6 +191,7 @@ bool RenderModule::DrawFrame() {
     stats_.uiElements = ui_->elementsDrawn();
 
     for (auto& layer : overlays_) layer(r, w, h);
+    textures_->EndFrame();
     drawn_ = true;
     return true;
 }

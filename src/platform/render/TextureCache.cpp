@@ -5,15 +5,58 @@
 #include "platform/render/SpriteLibrary.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Frames a scaled copy may go unused before it is dropped (a few seconds at 60 a second).
+constexpr unsigned kUnusedFrames = 300;
+
+// The pixel size nearest `pixels * scale` at a step of the scale's logarithm; far-off scales are
+// clamped (and fail the callers' size check).
+int SteppedSide(int pixels, float scale, int stepsPerOctave) {
+    const float steps = std::lround(std::clamp(std::log2(scale), -16.0f, 16.0f) * stepsPerOctave);
+    const float stepped = std::exp2(steps / static_cast<float>(stepsPerOctave));
+    return static_cast<int>(
+        std::clamp(std::lround(pixels * stepped), 1l, long{TextureCache::kMaxScaledSide} + 1));
+}
+
+bool AllOpaque(const Image& image) {
+    return std::all_of(image.pixels().begin(), image.pixels().end(),
+                       [](const Rgba8& p) { return p.a == 255; });
+}
+
+}  // namespace
+
+TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_RendererInfo info{};
+    scalesCopies_ =
+        renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 TextureCache::~TextureCache() { Clear(); }
 
 void TextureCache::Clear() {
     for (SDL_Texture* t : textures_)
         if (t) SDL_DestroyTexture(t);
+    DropCopies();
     textures_.clear();
     failed_.clear();
     opaque_.clear();
+}
+
+void TextureCache::DropCopies() {
+    for (auto& [key, s] : scaled_)
+        if (s.texture) SDL_DestroyTexture(s.texture);
+    for (auto& [key, s] : sliced_)
+        if (s.texture) SDL_DestroyTexture(s.texture);
+    scaled_.clear();
+    sliced_.clear();
+}
+
+void TextureCache::SetScalesCopies(bool on) {
+    scalesCopies_ = on;
+    if (!on) DropCopies();
 }
 
 SDL_Texture* TextureCache::Make(SDL_Renderer* renderer, const Image& image) {
@@ -30,12 +73,16 @@ SDL_Texture* TextureCache::Make(SDL_Renderer* renderer, const Image& image) {
     return t;
 }
 
-SDL_Texture* TextureCache::Get(const Sprite& sprite) {
+void TextureCache::CheckGeneration() {
     SpriteLibrary& lib = SpriteLibrary::Instance();
     if (lib.generation() != generation_) {
         Clear();
         generation_ = lib.generation();
     }
+}
+
+SDL_Texture* TextureCache::Get(const Sprite& sprite) {
+    CheckGeneration();
     const auto id = static_cast<std::size_t>(sprite.id);
     if (id >= textures_.size()) {
         textures_.resize(id + 1, nullptr);
@@ -43,13 +90,113 @@ SDL_Texture* TextureCache::Get(const Sprite& sprite) {
         opaque_.resize(id + 1, false);
     }
     if (textures_[id] || failed_[id]) return textures_[id];
-    const Image& pixels = lib.Pixels(sprite);
+    const Image& pixels = SpriteLibrary::Instance().Pixels(sprite);
     textures_[id] = Make(renderer_, pixels);
-    opaque_[id] = std::all_of(pixels.pixels().begin(), pixels.pixels().end(),
-                              [](const Rgba8& p) { return p.a == 255; });
+    opaque_[id] = AllOpaque(pixels);
     if (!textures_[id]) {
         failed_[id] = true;
         Log::Errorf("TextureCache: cannot make a texture for sprite '{}' ({}).", sprite.name, SDL_GetError());
     }
     return textures_[id];
+}
+
+const TextureCache::Scaled* TextureCache::GetScaled(const Sprite& sprite, float scaleX, float scaleY,
+                                                    bool mirrorX, bool mirrorY, int stepsPerOctave) {
+    if (!scalesCopies_ || sprite.id < 0 || !(scaleX > 0) || !(scaleY > 0) || !std::isfinite(scaleX) ||
+        !std::isfinite(scaleY) || stepsPerOctave < 1)
+        return nullptr;
+    CheckGeneration();
+    const int w = SteppedSide(sprite.width, scaleX, stepsPerOctave);
+    const int h = SteppedSide(sprite.height, scaleY, stepsPerOctave);
+    const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(sprite.id)) << 32 |
+                              static_cast<std::uint64_t>(w) << 17 | static_cast<std::uint64_t>(h) << 2 |
+                              (mirrorX ? 1u : 0u) | (mirrorY ? 2u : 0u);
+    if (auto it = scaled_.find(key); it != scaled_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture ? &it->second : nullptr;
+    }
+    Scaled& made = scaled_[key];
+    made.lastUsed = frame_;
+    if (w > kMaxScaledSide || h > kMaxScaledSide) return nullptr;  // remembered as not made
+    const Image& pixels = SpriteLibrary::Instance().Pixels(sprite);
+    if (pixels.empty()) return nullptr;
+    Image image = pixels.Scaled(w, h);
+    image.Mirror(mirrorX, mirrorY);
+    return Made(made, std::move(image));
+}
+
+TextureCache::Scaled* TextureCache::Made(Scaled& entry, Image image) {
+    entry.texture = Make(renderer_, image);
+    if (!entry.texture) return nullptr;
+    SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeNearest);
+    entry.width = image.width();
+    entry.height = image.height();
+    entry.opaque = AllOpaque(image);
+    return &entry;
+}
+
+const TextureCache::Scaled* TextureCache::GetSliced(const Sprite& sprite, float width, float height,
+                                                    float borderScale) {
+    if (!scalesCopies_ || sprite.id < 0 || sprite.width <= 0 || sprite.height <= 0 || !(width >= 1) ||
+        !(height >= 1) || !(borderScale > 0) || !std::isfinite(width) || !std::isfinite(height) ||
+        !std::isfinite(borderScale))
+        return nullptr;
+    CheckGeneration();
+    const int w = SteppedSide(sprite.width, width / sprite.width, kStepsPerOctave);
+    const int h = SteppedSide(sprite.height, height / sprite.height, kStepsPerOctave);
+    const int k =
+        static_cast<int>(std::lround(std::clamp(std::log2(borderScale), -16.0f, 16.0f) * kStepsPerOctave));
+    const auto key = std::tuple(sprite.id, w, h, k);
+    if (auto it = sliced_.find(key); it != sliced_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture ? &it->second : nullptr;
+    }
+    Scaled& made = sliced_[key];
+    made.lastUsed = frame_;
+    if (w > kMaxScaledSide || h > kMaxScaledSide) return nullptr;
+    const Image& pixels = SpriteLibrary::Instance().Pixels(sprite);
+    if (pixels.empty()) return nullptr;
+    // Corners keep their size (in canvas units at 100 pixels a unit), edges stretch one way, the
+    // middle both; borders shrink together when the size is too small for them.
+    const SpriteBorder& b = sprite.border;
+    const float unit = std::exp2(k / static_cast<float>(kStepsPerOctave)) * 100.0f / sprite.pixelsPerUnit;
+    float l = b.left * unit, r = b.right * unit, t = b.top * unit, d = b.bottom * unit;
+    const float fit = std::min({1.0f, (l + r) > w ? w / (l + r) : 1.0f, (t + d) > h ? h / (t + d) : 1.0f});
+    const int to[2][4] = {
+        {0, static_cast<int>(std::lround(l * fit)), w - static_cast<int>(std::lround(r * fit)), w},
+        {0, static_cast<int>(std::lround(t * fit)), h - static_cast<int>(std::lround(d * fit)), h}};
+    const int from[2][4] = {{0, b.left, sprite.width - b.right, sprite.width},
+                            {0, b.top, sprite.height - b.bottom, sprite.height}};
+    // The pixels may come from a PNG of another size than the sprite's.
+    const float px = pixels.width() / static_cast<float>(sprite.width);
+    const float py = pixels.height() / static_cast<float>(sprite.height);
+    Image image(w, h);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            const int dw = to[0][i + 1] - to[0][i], dh = to[1][j + 1] - to[1][j];
+            const int sx = static_cast<int>(std::lround(from[0][i] * px));
+            const int sy = static_cast<int>(std::lround(from[1][j] * py));
+            const int sw = static_cast<int>(std::lround(from[0][i + 1] * px)) - sx;
+            const int sh = static_cast<int>(std::lround(from[1][j + 1] * py)) - sy;
+            if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) continue;
+            image.Paste(pixels.Cropped(sx, sy, sw, sh).Scaled(dw, dh), to[0][i], to[1][j]);
+        }
+    return Made(made, std::move(image));
+}
+
+void TextureCache::EndFrame() {
+    ++frame_;
+    if (frame_ % 60 != 0) return;
+    auto sweep = [this](auto& copies) {
+        for (auto it = copies.begin(); it != copies.end();) {
+            if (frame_ - it->second.lastUsed > kUnusedFrames) {
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                it = copies.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
+    sweep(scaled_);
+    sweep(sliced_);
 }

@@ -1,17 +1,29 @@
 #pragma once
 // The textures of the sprite library's sprites on one SDL renderer, made on first use. Textures
 // belong to their renderer: a new target gets a new cache.
+//
+// On SDL's software renderer the cache also keeps copies of sprites made at the size they show on
+// screen: that renderer scales a texture at every copy, slowly and through a temporary surface the
+// size of the copy, and mirrors it through a turned copy of its own. A copy already at its size
+// (and already mirrored) is a plain blit. Scales are rounded to steps (1/32 of an octave for
+// copies), so a zooming camera makes a new copy only every few frames, and the pixel or two between
+// a step and the exact size are covered by a nearest-texel copy (which needs no temporary surface). The GPU
+// renderers scale for free and get the sprites' own textures.
 #include "platform/render/Sprite.h"
 
 #include <SDL2/SDL.h>
 
+#include <cstdint>
+#include <map>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 class Image;
 
 class TextureCache {
 public:
-    explicit TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+    explicit TextureCache(SDL_Renderer* renderer);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -24,15 +36,52 @@ public:
         const auto id = static_cast<std::size_t>(sprite.id);
         return id < opaque_.size() && opaque_[id];
     }
+
+    // Whether this cache makes copies at their on-screen size (a software renderer).
+    bool scalesCopies() const { return scalesCopies_; }
+    void SetScalesCopies(bool on);
+
+    struct Scaled {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        bool opaque = false;
+        unsigned lastUsed = 0;
+    };
+    // The sprite at about `scaleX` by `scaleY` screen pixels per sprite pixel (the scales rounded to
+    // `stepsPerOctave` steps of their logarithm), mirrored as asked; made now when that size is new.
+    // Null when copies are not made, when it would be larger than kMaxScaledSide on a side, or when
+    // it cannot be made.
+    const Scaled* GetScaled(const Sprite& sprite, float scaleX, float scaleY, bool mirrorX, bool mirrorY,
+                            int stepsPerOctave = kStepsPerOctave);
+    // The sprite nine-sliced to about width x height pixels (the sizes and `borderScale` rounded to
+    // steps), its border at `borderScale` times its size at 100 pixels a unit, as UiRenderer draws
+    // it; null like GetScaled.
+    const Scaled* GetSliced(const Sprite& sprite, float width, float height, float borderScale);
+    // Counts frames, and now and then drops scaled copies unused for a few seconds.
+    void EndFrame();
+    std::size_t scaledCount() const { return scaled_.size() + sliced_.size(); }
+
     void Clear();
 
     // A texture from an image (caller owns it), in the format targets blend fastest.
     static SDL_Texture* Make(SDL_Renderer* renderer, const Image& image);
 
+    static constexpr int kStepsPerOctave = 32;
+    static constexpr int kMaxScaledSide = 4096;
+
 private:
+    void CheckGeneration();
+
     SDL_Renderer* renderer_;
+    bool scalesCopies_ = false;
     std::vector<SDL_Texture*> textures_;  // by sprite id
     std::vector<bool> failed_;
     std::vector<bool> opaque_;
+    Scaled* Made(Scaled& entry, Image image);
+    void DropCopies();
+
+    std::unordered_map<std::uint64_t, Scaled> scaled_;         // by sprite, size and mirroring
+    std::map<std::tuple<int, int, int, int>, Scaled> sliced_;  // by sprite, size and border scale
+    unsigned frame_ = 0;
     unsigned generation_ = 0;
 };

@@ -88,7 +88,29 @@ void UiRenderer::DrawImage(const UiImage& image, const UiNode& node, Color tint)
 }
 
 void UiRenderer::DrawSprite(const Sprite& sprite, const UiRect& rect, float scale, SDL_Color col) {
-    if (SDL_Texture* tex = textures_->Get(sprite)) DrawSprite(*batch_, tex, sprite, ToSdl(rect), scale, col);
+    SDL_Texture* tex = textures_->Get(sprite);
+    if (!tex) return;
+    const SDL_FRect r = ToSdl(rect);
+    // The software renderer gets a copy made at the rectangle's size (sliced already), so a plain
+    // blit; it would stretch each slice through a temporary surface.
+    const TextureCache::Scaled* copy =
+        sprite.border.empty()
+            ? textures_->GetScaled(sprite, r.w / sprite.width, r.h / sprite.height, false, false)
+            : textures_->GetSliced(sprite, r.w, r.h, scale);
+    if (!copy) {
+        DrawSprite(*batch_, tex, sprite, r, scale, col);
+        return;
+    }
+    batch_->Flush();
+    // Left set, as DrawContext leaves its copies (see there).
+    SDL_SetTextureBlendMode(copy->texture,
+                            col.a == 255 && copy->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(copy->texture, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(copy->texture, col.a);
+    const int x0 = static_cast<int>(std::lround(r.x)), x1 = static_cast<int>(std::lround(r.x + r.w));
+    const int y0 = static_cast<int>(std::lround(r.y)), y1 = static_cast<int>(std::lround(r.y + r.h));
+    const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+    if (dst.w > 0 && dst.h > 0) SDL_RenderCopy(renderer_, copy->texture, nullptr, &dst);
 }
 
 void UiRenderer::DrawSprite(GeometryBatch& batch, SDL_Texture* tex, const Sprite& sprite, SDL_FRect r,
@@ -143,6 +165,18 @@ void UiRenderer::DrawText(const Text& text, const UiNode& node, Color tint) {
     x = std::round(x);
     const float y = std::round(r.y + (r.h - block.height) * 0.5f);
     const SDL_Color col = DrawContext::ToSdl(c);
+    if (textures_->scalesCopies()) {
+        // A copy of the text at its own size: a plain blit for the software renderer.
+        batch_->Flush();
+        SDL_SetTextureColorMod(block.texture, col.r, col.g, col.b);
+        SDL_SetTextureAlphaMod(block.texture, col.a);
+        const SDL_Rect dst{static_cast<int>(x), static_cast<int>(y), block.width, block.height};
+        SDL_RenderCopy(renderer_, block.texture, nullptr, &dst);
+        SDL_SetTextureColorMod(block.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(block.texture, 255);
+        ++drawn_;
+        return;
+    }
     const float x1 = x + block.width, y1 = y + block.height;
     batch_->AddQuad(block.texture, {{x, y}, col, {0, 0}}, {{x1, y}, col, {1, 0}}, {{x1, y1}, col, {1, 1}},
                     {{x, y1}, col, {0, 1}});

@@ -2,6 +2,7 @@
 #include "platform/Log.h"
 #include "platform/render/SpriteRenderer.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -68,6 +69,49 @@ TEST_F(RenderModuleTest, PivotScaleTurnMirrorAndTintPlaceTheSprite) {
     r->color = {1, 0, 0, 1};  // tint multiplies the sprite's colour
     img = Draw();
     EXPECT_TRUE(Near(PixelAtWorld(img, {1.5f, 0.5f, 0}), {blue.r, 0, 0, 255}));
+}
+
+TEST_F(RenderModuleTest, MirroredAndTintedCopiesShowTheRightSideAndTint) {
+    // A sprite red on its left half, blue on its right, drawn at several scales (each its own
+    // copy on the software renderer), mirrored by flag or by scale, and tinted by one renderer
+    // but not by the next one drawing the same sprite.
+    SpriteLibrary::Instance().Define({"test_halves", 64, 32, {0.5f, 0.5f}, 32, {}, [](Painter& p) {
+                                          p.Fill(Shape::Box({-0.5f, 0}, {0.5f, 0.5f}), Color::Hex(0xE74C3C));
+                                          p.Fill(Shape::Box({0.5f, 0}, {0.5f, 0.5f}), Color::Hex(0x3D6FA3));
+                                      }});
+    const Rgba8 red = Rgba8::From(Color::Hex(0xE74C3C)), blue = Rgba8::From(Color::Hex(0x3D6FA3));
+    SpriteRenderer* r = AddSprite("Halves", "test_halves", {0, 0, 0});
+    struct Case {
+        float scaleX;
+        bool flipX;
+        bool redOnLeft;
+    };
+    for (const Case c : {Case{1, false, true}, Case{1, true, false}, Case{-1, false, false},
+                         Case{-1, true, true}, Case{0.7f, false, true}, Case{2.5f, true, false}}) {
+        r->transform().SetLocalScale({c.scaleX, std::abs(c.scaleX), 1});
+        r->flipX = c.flipX;
+        const float x = 0.5f * std::abs(c.scaleX);
+        const Image img = Draw();
+        EXPECT_TRUE(Near(PixelAtWorld(img, {-x, 0, 0}), c.redOnLeft ? red : blue))
+            << c.scaleX << " " << c.flipX;
+        EXPECT_TRUE(Near(PixelAtWorld(img, {x, 0, 0}), c.redOnLeft ? blue : red))
+            << c.scaleX << " " << c.flipX;
+    }
+    r->transform().SetLocalScale({1, 1, 1});
+    r->flipX = false;
+    r->color = {0, 1, 1, 1};  // the red channel taken out
+    SpriteRenderer* plain = AddSprite("Plain", "test_halves", {0, 2, 0});
+    const Image img = Draw();
+    EXPECT_TRUE(Near(PixelAtWorld(img, {-0.5f, 0, 0}), {0, red.g, red.b, 255}));
+    EXPECT_TRUE(Near(PixelAtWorld(img, {-0.5f, 2, 0}), red)) << "the tint stayed on the shared copy";
+    plain->color = {1, 1, 1, 0.5f};  // a faded opaque sprite is blended, not copied
+    const Image faded = Draw();
+    const Rgba8 seen = PixelAtWorld(faded, {-0.5f, 2, 0}), bg = Rgba8::From(Color::Hex(0x102030));
+    EXPECT_TRUE(Near(
+        seen,
+        Rgba8{static_cast<std::uint8_t>((red.r + bg.r) / 2), static_cast<std::uint8_t>((red.g + bg.g) / 2),
+              static_cast<std::uint8_t>((red.b + bg.b) / 2), 255},
+        4));
 }
 
 TEST_F(RenderModuleTest, SortingLayerThenOrderDecidesWhatIsOnTop) {
