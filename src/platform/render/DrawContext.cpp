@@ -59,9 +59,21 @@ void DrawContext::DrawSprite(const Sprite& sprite, const DrawTransform& localToW
     const Vec2 hi = lo + size;
     const DrawTransform m = worldToPixel_ * localToWorld;
     const SDL_Color col = ToSdl(tint);
-    const bool turned = m.x.y != 0 || m.y.x != 0;
     // Screen pixels per sprite pixel along the sprite's own axes.
     const float scaleX = m.x.Length() / sprite.pixelsPerUnit, scaleY = m.y.Length() / sprite.pixelsPerUnit;
+    bool turned = m.x.y != 0 || m.y.x != 0;
+    // The software renderer draws turned sprites from copies turned in steps (below); a sprite
+    // turned less than a step (a camera's slight roll) is drawn as an upright one.
+    float angle = 0;
+    bool yDown = false, sheared = false;
+    if (turned && textures_->scalesCopies() && m.x.SqrLength() > 0 && m.y.SqrLength() > 0) {
+        angle = std::atan2(m.x.y, m.x.x);
+        const Vec2 up{std::sin(angle), -std::cos(angle)};  // local y on screen when not mirrored
+        const float along = (m.y.x * up.x + m.y.y * up.y) / m.y.Length();
+        sheared = std::abs(along) < 0.999f;
+        yDown = along < 0;
+        if (!sheared && textures_->TurnStep(sprite, scaleX, scaleY, angle) == 0) turned = false;
+    }
     if (!turned) {
         // Not turned: a plain (scaled, maybe mirrored) copy, which SDL's software renderer blits
         // far faster than two textured triangles.
@@ -69,32 +81,20 @@ void DrawContext::DrawSprite(const Sprite& sprite, const DrawTransform& localToW
         const bool mirrorX = (m.x.x < 0) != flipX;
         const bool mirrorY = (m.y.y > 0) != flipY;  // pixel y runs down: a sprite upright has y.y < 0
         batch_->Flush();
-        bool opaque = textures_->Opaque(sprite);
         const TextureCache::Scaled* scaled = textures_->GetScaled(sprite, scaleX, scaleY, mirrorX, mirrorY);
         if (scaled) {
-            tex = scaled->texture;
-            opaque = scaled->opaque;
-        }
-        // An opaque sprite drawn opaque (a sky, a backdrop wall) is copied, not blended: the same
-        // pixels at a fraction of the software renderer's cost.
-        const bool copy = col.a == 255 && opaque;
-        if (scaled) {
-            // Only this draws the scaled copies, so their modes are set for each copy and left so: a
-            // copy whose blend mode or tint changed since its last blit costs the software renderer
-            // a new blit mapping (allocated).
-            SDL_SetTextureBlendMode(tex, copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
-            SDL_SetTextureAlphaMod(tex, col.a);
             // Whole pixels, edges rounded: sprites laid side by side (a repeating backdrop) meet
             // without a seam, and a copy at its own size is a plain blit.
             const int x0 = static_cast<int>(std::lround(std::min(a.x, b.x)));
             const int x1 = static_cast<int>(std::lround(std::max(a.x, b.x)));
             const int y0 = static_cast<int>(std::lround(std::min(a.y, b.y)));
             const int y1 = static_cast<int>(std::lround(std::max(a.y, b.y)));
-            const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
-            if (dst.w > 0 && dst.h > 0) SDL_RenderCopy(renderer_, tex, nullptr, &dst);
+            textures_->DrawCopy(*scaled, {x0, y0, x1 - x0, y1 - y0}, col);
             return;
         }
+        // An opaque sprite drawn opaque (a sky, a backdrop wall) is copied, not blended: the same
+        // pixels at a fraction of the software renderer's cost.
+        const bool copy = col.a == 255 && textures_->Opaque(sprite);
         if (copy) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
         SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
         SDL_SetTextureAlphaMod(tex, col.a);
@@ -106,6 +106,23 @@ void DrawContext::DrawSprite(const Sprite& sprite, const DrawTransform& localToW
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
         if (copy) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        return;
+    }
+    // Turned, on the software renderer: a copy turned to about this angle (a rotation with a scale
+    // on each axis and maybe a mirror; a sheared sprite keeps the triangles). That renderer
+    // divides twice per pixel of a textured triangle's bounding box; a blit is many times cheaper.
+    const TextureCache::Scaled* t = nullptr;
+    if (textures_->scalesCopies() && !sheared && m.x.SqrLength() > 0 && m.y.SqrLength() > 0)
+        t = textures_->GetTurned(sprite, scaleX, scaleY, flipX, flipY != yDown, yDown, angle);
+    if (t) {
+        batch_->Flush();
+        // The copy's scale is a step off this one: stretched the rest of the way.
+        const float k = 0.5f * (scaleX + scaleY) / t->scale;
+        const int x = static_cast<int>(std::lround(m.origin.x + t->offsetX * k));
+        const int y = static_cast<int>(std::lround(m.origin.y + t->offsetY * k));
+        const int w = static_cast<int>(std::lround(t->width * k));
+        const int h = static_cast<int>(std::lround(t->height * k));
+        textures_->DrawCopy(*t, {x, y, w, h}, col);
         return;
     }
     // Turned: two textured triangles, from a copy near the on-screen size where there is one (the

@@ -168,3 +168,54 @@ void Image::Paste(const Image& image, int x, int y) {
                   pixels_.begin() + static_cast<std::ptrdiff_t>(ty) * width_ + x + from);
     }
 }
+
+Image Image::Turned(float radians, Vec2 pivot, int& offsetX, int& offsetY) const {
+    offsetX = offsetY = 0;
+    if (empty()) return {};
+    const float c = std::cos(radians), s = std::sin(radians);
+    // The corners about the pivot, turned: the new image's extent.
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (Vec2 corner : {Vec2{0, 0}, Vec2{static_cast<float>(width_), 0}, Vec2{0, static_cast<float>(height_)},
+                        Vec2{static_cast<float>(width_), static_cast<float>(height_)}}) {
+        const Vec2 d = corner - pivot;
+        const Vec2 r{c * d.x - s * d.y, s * d.x + c * d.y};
+        x0 = std::min(x0, r.x), y0 = std::min(y0, r.y), x1 = std::max(x1, r.x), y1 = std::max(y1, r.y);
+    }
+    // A hair of slack, so that a quarter turn's rounding (cos 90° is not quite 0) adds no column.
+    constexpr float kSlack = 1e-3f;
+    offsetX = static_cast<int>(std::floor(x0 + kSlack));
+    offsetY = static_cast<int>(std::floor(y0 + kSlack));
+    const int w = static_cast<int>(std::ceil(x1 - kSlack)) - offsetX;
+    const int h = static_cast<int>(std::ceil(y1 - kSlack)) - offsetY;
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return {};
+    using Texel = std::array<float, 4>;
+    auto texel = [this](int x, int y) -> Texel {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
+        const Rgba8 p = pixels_[static_cast<std::size_t>(y) * width_ + x];
+        const float a = p.a / 255.0f;
+        return {p.r * a, p.g * a, p.b * a, a};
+    };
+    Image out(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // This pixel's centre, turned back into the source.
+            const Vec2 d{offsetX + x + 0.5f, offsetY + y + 0.5f};
+            const float sx = c * d.x + s * d.y + pivot.x - 0.5f, sy = -s * d.x + c * d.y + pivot.y - 0.5f;
+            const int ix = static_cast<int>(std::floor(sx)), iy = static_cast<int>(std::floor(sy));
+            const float fx = sx - ix, fy = sy - iy;
+            const Texel t00 = texel(ix, iy), t10 = texel(ix + 1, iy), t01 = texel(ix, iy + 1),
+                        t11 = texel(ix + 1, iy + 1);
+            Texel sum;
+            for (int k = 0; k < 4; ++k)
+                sum[k] =
+                    (t00[k] * (1 - fx) + t10[k] * fx) * (1 - fy) + (t01[k] * (1 - fx) + t11[k] * fx) * fy;
+            const float a = std::clamp(sum[3], 0.0f, 1.0f);
+            if (a <= 0) continue;
+            auto channel = [](float v) {
+                return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f)));
+            };
+            out.pixels_[static_cast<std::size_t>(y) * w + x] =
+                Rgba8{channel(sum[0] / a), channel(sum[1] / a), channel(sum[2] / a), channel(a * 255)};
+        }
+    return out;
+}

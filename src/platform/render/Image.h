@@ -37,6 +37,11 @@ public:
     // in premultiplied alpha so transparent texels do not darken the edges); empty when either size
     // is not positive.
     Image Scaled(int width, int height) const;
+    // This image turned by `radians` about `pivot` (pixels from the top-left corner; pixel y runs
+    // down, so a positive angle turns clockwise), sampled bilinearly in premultiplied alpha into an
+    // image just large enough; `offsetX`, `offsetY` say where its top-left corner lands from the
+    // pivot.
+    Image Turned(float radians, Vec2 pivot, int& offsetX, int& offsetY) const;
     // The part of this image at (x, y) of width x height (clipped to the image).
     Image Cropped(int x, int y, int width, int height) const;
     // Writes `image` over this one with its top-left pixel at (x, y) (clipped; no blending).

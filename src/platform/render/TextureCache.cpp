@@ -46,12 +46,12 @@ void TextureCache::Clear() {
 }
 
 void TextureCache::DropCopies() {
-    for (auto& [key, s] : scaled_)
-        if (s.texture) SDL_DestroyTexture(s.texture);
-    for (auto& [key, s] : sliced_)
-        if (s.texture) SDL_DestroyTexture(s.texture);
+    for (auto& [key, s] : scaled_) Destroy(s);
+    for (auto& [key, s] : sliced_) Destroy(s);
+    for (auto& [key, s] : turned_) Destroy(s);
     scaled_.clear();
     sliced_.clear();
+    turned_.clear();
 }
 
 void TextureCache::SetScalesCopies(bool on) {
@@ -132,7 +132,171 @@ TextureCache::Scaled* TextureCache::Made(Scaled& entry, Image image) {
     entry.width = image.width();
     entry.height = image.height();
     entry.opaque = AllOpaque(image);
+    if (image.width() * image.height() >= kStripMinPixels) CutStrips(entry, image);
     return &entry;
+}
+
+const TextureCache::Scaled* TextureCache::GetTurned(const Sprite& sprite, float scaleX, float scaleY,
+                                                    bool mirrorX, bool mirrorY, bool yDown, float radians) {
+    if (!scalesCopies_ || sprite.id < 0 || !(scaleX > 0) || !(scaleY > 0) || !std::isfinite(scaleX) ||
+        !std::isfinite(scaleY) || !std::isfinite(radians))
+        return nullptr;
+    CheckGeneration();
+    const int w = SteppedSide(sprite.width, scaleX, kTurnedStepsPerOctave);
+    const int h = SteppedSide(sprite.height, scaleY, kTurnedStepsPerOctave);
+    if (w > kMaxScaledSide || h > kMaxScaledSide) return nullptr;
+    const int turnSteps = TurnSteps(w, h);
+    const int step = TurnStep(w, h, radians) * turnSteps / kTurn;
+    const int flags = (mirrorX ? 1 : 0) | (mirrorY ? 2 : 0) | (yDown ? 4 : 0);
+    const auto key = std::tuple(sprite.id, w, h, flags, step * (kTurn / turnSteps));
+    if (auto it = turned_.find(key); it != turned_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture ? &it->second : nullptr;
+    }
+    Scaled& made = turned_[key];
+    made.lastUsed = frame_;
+    const Image& pixels = SpriteLibrary::Instance().Pixels(sprite);
+    if (pixels.empty()) return nullptr;
+    Image upright = pixels.Scaled(w, h);
+    upright.Mirror(mirrorX, mirrorY);
+    const Vec2 pivot{sprite.pivot.x * w, (yDown ? sprite.pivot.y : 1 - sprite.pivot.y) * h};
+    const float a = step * 2 * kPi / turnSteps;
+    int offsetX = 0, offsetY = 0;
+    Image image = upright.Turned(a, pivot, offsetX, offsetY);
+    if (image.empty()) return nullptr;
+    Scaled* out = Made(made, std::move(image));
+    if (out) {
+        out->offsetX = offsetX;
+        out->offsetY = offsetY;
+        out->scale = 0.5f * (static_cast<float>(w) / sprite.width + static_cast<float>(h) / sprite.height);
+    }
+    return out;
+}
+
+int TextureCache::TurnSteps(int width, int height) {
+    // Enough that a corner moves under a pixel a step: a power of two, 16..kTurn/2.
+    const float reach =
+        0.5f * std::sqrt(static_cast<float>(width) * width + static_cast<float>(height) * height);
+    int steps = 16;
+    while (steps < kTurn / 2 && steps < 2 * kPi * reach) steps *= 2;
+    return steps;
+}
+
+int TextureCache::TurnStep(int width, int height, float radians) {
+    if (!std::isfinite(radians)) return 0;
+    const int steps = TurnSteps(width, height);
+    const float turns = radians / (2 * kPi);
+    const int step = static_cast<int>(std::lround((turns - std::floor(turns)) * steps)) % steps;
+    return step * (kTurn / steps);
+}
+
+int TextureCache::TurnStep(const Sprite& sprite, float scaleX, float scaleY, float radians) const {
+    if (!(scaleX > 0) || !(scaleY > 0) || !std::isfinite(scaleX) || !std::isfinite(scaleY)) return 0;
+    return TurnStep(SteppedSide(sprite.width, scaleX, kTurnedStepsPerOctave),
+                    SteppedSide(sprite.height, scaleY, kTurnedStepsPerOctave), radians);
+}
+
+void TextureCache::Destroy(Scaled& copy) {
+    if (copy.texture) SDL_DestroyTexture(copy.texture);
+    for (Strip& s : copy.strips) SDL_DestroyTexture(s.texture);
+    copy = {};
+}
+
+void TextureCache::CutStrips(Scaled& copy, const Image& image) {
+    // Bands of kStripRows rows, each cut across into runs of columns that show nothing (skipped),
+    // are opaque in every texel, or neither; runs too narrow to be worth a blit of their own join
+    // their neighbours. A run continues the strip above it when it has the same columns and kind.
+    constexpr int kMinRun = 16;
+    enum Kind : std::uint8_t { kClear, kOpaque, kMixed };
+    const int w = image.width(), h = image.height();
+    std::vector<Kind> column(static_cast<std::size_t>(w));
+    struct Run {
+        int x0, x1;
+        Kind kind;
+    };
+    std::vector<Run> runs;
+    std::vector<std::size_t> above, below;  // strips ending at this band's top, and at its bottom
+    for (int y0 = 0; y0 < h; y0 += kStripRows) {
+        const int y1 = std::min(h, y0 + kStripRows);
+        for (int x = 0; x < w; ++x) {
+            bool clear = true, opaque = true;
+            for (int y = y0; y < y1; ++y) {
+                const std::uint8_t a = image.At(x, y).a;
+                clear = clear && a == 0;
+                opaque = opaque && a == 255;
+            }
+            column[static_cast<std::size_t>(x)] = clear ? kClear : opaque ? kOpaque : kMixed;
+        }
+        runs.clear();
+        for (int x = 0; x < w;) {
+            int e = x;
+            while (e < w && column[static_cast<std::size_t>(e)] == column[static_cast<std::size_t>(x)]) ++e;
+            Kind kind = column[static_cast<std::size_t>(x)];
+            // A narrow opaque run is blended with its neighbours; a narrow gap between two runs
+            // that show is blended over.
+            if (e - x < kMinRun && kind != kClear) kind = kMixed;
+            if (e - x < kMinRun && kind == kClear && x > 0 && e < w) kind = kMixed;
+            if (!runs.empty() && runs.back().kind == kind && runs.back().x1 == x) runs.back().x1 = e;
+            else runs.push_back({x, e, kind});
+            x = e;
+        }
+        below.clear();
+        for (const Run& r : runs) {
+            if (r.kind == kClear) continue;
+            const bool opaque = r.kind == kOpaque;
+            bool joined = false;
+            for (std::size_t i : above) {
+                Strip& s = copy.strips[i];
+                if (s.opaque == opaque && s.area.x == r.x0 && s.area.x + s.area.w == r.x1) {
+                    s.area.h = y1 - s.area.y;
+                    below.push_back(i);
+                    joined = true;
+                    break;
+                }
+            }
+            if (!joined) {
+                below.push_back(copy.strips.size());
+                copy.strips.push_back({nullptr, {r.x0, y0, r.x1 - r.x0, y1 - y0}, opaque});
+            }
+        }
+        std::swap(above, below);
+    }
+    for (Strip& s : copy.strips) {
+        s.texture = Make(renderer_, image.Cropped(s.area.x, s.area.y, s.area.w, s.area.h));
+        if (!s.texture) {
+            for (Strip& made : copy.strips)
+                if (made.texture) SDL_DestroyTexture(made.texture);
+            copy.strips.clear();  // drawn whole instead
+            return;
+        }
+        SDL_SetTextureScaleMode(s.texture, SDL_ScaleModeNearest);
+        SDL_SetTextureBlendMode(s.texture, s.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    }
+}
+
+void TextureCache::DrawCopy(const Scaled& copy, const SDL_Rect& dst, SDL_Color color) {
+    if (dst.w <= 0 || dst.h <= 0 || !copy.texture) return;
+    // Modes are set for each blit and left so: a texture whose blend mode changed since its last
+    // blit costs the software renderer a new blit mapping (allocated); tints change nothing there.
+    auto blit = [&](SDL_Texture* t, bool opaque, const SDL_Rect& to) {
+        SDL_SetTextureBlendMode(t, color.a == 255 && opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(t, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(t, color.a);
+        SDL_RenderCopy(renderer_, t, nullptr, &to);
+    };
+    if (copy.strips.empty()) {
+        blit(copy.texture, copy.opaque, dst);
+        return;
+    }
+    // Strip edges land on whole pixels the same way for neighbours, so strips meet without seams.
+    const double sx = static_cast<double>(dst.w) / copy.width, sy = static_cast<double>(dst.h) / copy.height;
+    for (const Strip& s : copy.strips) {
+        const int x0 = dst.x + static_cast<int>(std::lround(s.area.x * sx));
+        const int x1 = dst.x + static_cast<int>(std::lround((s.area.x + s.area.w) * sx));
+        const int y0 = dst.y + static_cast<int>(std::lround(s.area.y * sy));
+        const int y1 = dst.y + static_cast<int>(std::lround((s.area.y + s.area.h) * sy));
+        if (x1 > x0 && y1 > y0) blit(s.texture, s.opaque, {x0, y0, x1 - x0, y1 - y0});
+    }
 }
 
 const TextureCache::Scaled* TextureCache::GetSliced(const Sprite& sprite, float width, float height,
@@ -190,7 +354,7 @@ void TextureCache::EndFrame() {
     auto sweep = [this](auto& copies) {
         for (auto it = copies.begin(); it != copies.end();) {
             if (frame_ - it->second.lastUsed > kUnusedFrames) {
-                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                Destroy(it->second);
                 it = copies.erase(it);
             } else {
                 ++it;
@@ -199,4 +363,5 @@ void TextureCache::EndFrame() {
     };
     sweep(scaled_);
     sweep(sliced_);
+    sweep(turned_);
 }

@@ -41,10 +41,22 @@ public:
     bool scalesCopies() const { return scalesCopies_; }
     void SetScalesCopies(bool on);
 
-    struct Scaled {
+    // A part of a large copy: rows of it trimmed of their transparent margins, all opaque or not.
+    struct Strip {
         SDL_Texture* texture = nullptr;
+        SDL_Rect area{};  // in the copy's pixels
+        bool opaque = false;
+    };
+    struct Scaled {
+        SDL_Texture* texture = nullptr;  // the whole copy
         int width = 0, height = 0;
         bool opaque = false;
+        // A large copy is also cut in strips (see DrawCopy); empty for a small one.
+        std::vector<Strip> strips;
+        // A turned copy: its top-left corner from the sprite's pivot, in pixels, and the scale it
+        // was made at (on-screen pixels per sprite pixel, the mean of the two axes).
+        int offsetX = 0, offsetY = 0;
+        float scale = 1;
         unsigned lastUsed = 0;
     };
     // The sprite at about `scaleX` by `scaleY` screen pixels per sprite pixel (the scales rounded to
@@ -57,9 +69,27 @@ public:
     // steps), its border at `borderScale` times its size at 100 pixels a unit, as UiRenderer draws
     // it; null like GetScaled.
     const Scaled* GetSliced(const Sprite& sprite, float width, float height, float borderScale);
+    // The sprite turned by `radians` on screen (pixel y down: positive turns clockwise), at the
+    // scales rounded to kTurnedStepsPerOctave steps (a zoom remakes every angle of every limb, so
+    // these steps are coarser; DrawContext covers the difference with a nearest-texel copy), its
+    // texture mirrored as asked and its local y running down the screen
+    // when `yDown` (a mirrored transform). The angle is rounded to a step small enough that the
+    // corners move less than a pixel, so an animated limb reuses its copies every cycle; the
+    // copy's offset places it by the pivot. Null like GetScaled.
+    const Scaled* GetTurned(const Sprite& sprite, float scaleX, float scaleY, bool mirrorX, bool mirrorY,
+                            bool yDown, float radians);
+    // The step GetTurned rounds this angle to, in 1/kTurn of a turn: 0 is upright.
+    int TurnStep(const Sprite& sprite, float scaleX, float scaleY, float radians) const;
+    static constexpr int kTurn = 512;
+    // Draws a copy over `dst` (whole pixels; a pixel or two off the copy's size is a nearest-texel
+    // copy), tinted `color`. A large copy is drawn by its strips: transparent rows and margins are
+    // skipped and opaque parts copied unblended (when the tint is opaque), which for a backdrop
+    // layer (sky above a silhouette, solid below it) saves most of the blending.
+    void DrawCopy(const Scaled& copy, const SDL_Rect& dst, SDL_Color color);
     // Counts frames, and now and then drops scaled copies unused for a few seconds.
     void EndFrame();
-    std::size_t scaledCount() const { return scaled_.size() + sliced_.size(); }
+
+    std::size_t scaledCount() const { return scaled_.size() + sliced_.size() + turned_.size(); }
 
     void Clear();
 
@@ -67,7 +97,11 @@ public:
     static SDL_Texture* Make(SDL_Renderer* renderer, const Image& image);
 
     static constexpr int kStepsPerOctave = 32;
+    static constexpr int kTurnedStepsPerOctave = 8;
     static constexpr int kMaxScaledSide = 4096;
+    // Copies of at least this many pixels are cut in strips of rows of this height.
+    static constexpr int kStripMinPixels = 128 * 128;
+    static constexpr int kStripRows = 8;
 
 private:
     void CheckGeneration();
@@ -79,9 +113,14 @@ private:
     std::vector<bool> opaque_;
     Scaled* Made(Scaled& entry, Image image);
     void DropCopies();
+    static void Destroy(Scaled& copy);
+    static int TurnSteps(int width, int height);
+    static int TurnStep(int width, int height, float radians);
+    void CutStrips(Scaled& copy, const Image& image);
 
-    std::unordered_map<std::uint64_t, Scaled> scaled_;         // by sprite, size and mirroring
-    std::map<std::tuple<int, int, int, int>, Scaled> sliced_;  // by sprite, size and border scale
+    std::unordered_map<std::uint64_t, Scaled> scaled_;              // by sprite, size and mirroring
+    std::map<std::tuple<int, int, int, int>, Scaled> sliced_;       // by sprite, size and border scale
+    std::map<std::tuple<int, int, int, int, int>, Scaled> turned_;  // by sprite, size, mirroring, angle
     unsigned frame_ = 0;
     unsigned generation_ = 0;
 };

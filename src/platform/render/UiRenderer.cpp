@@ -102,15 +102,9 @@ void UiRenderer::DrawSprite(const Sprite& sprite, const UiRect& rect, float scal
         return;
     }
     batch_->Flush();
-    // Left set, as DrawContext leaves its copies (see there).
-    SDL_SetTextureBlendMode(copy->texture,
-                            col.a == 255 && copy->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(copy->texture, col.r, col.g, col.b);
-    SDL_SetTextureAlphaMod(copy->texture, col.a);
     const int x0 = static_cast<int>(std::lround(r.x)), x1 = static_cast<int>(std::lround(r.x + r.w));
     const int y0 = static_cast<int>(std::lround(r.y)), y1 = static_cast<int>(std::lround(r.y + r.h));
-    const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
-    if (dst.w > 0 && dst.h > 0) SDL_RenderCopy(renderer_, copy->texture, nullptr, &dst);
+    textures_->DrawCopy(*copy, {x0, y0, x1 - x0, y1 - y0}, col);
 }
 
 void UiRenderer::DrawSprite(GeometryBatch& batch, SDL_Texture* tex, const Sprite& sprite, SDL_FRect r,

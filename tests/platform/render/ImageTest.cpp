@@ -1,4 +1,4 @@
-// Resampling, mirroring, cropping and pasting of images: what the software renderer's copies at
+// Resampling, turning, mirroring, cropping and pasting of images: what the software renderer's copies at
 // on-screen size are made with.
 #include "platform/render/Image.h"
 
@@ -53,6 +53,35 @@ TEST(ImageScaled, NoSizeGivesAnEmptyImage) {
     EXPECT_TRUE(Row({kRed}).Scaled(0, 4).empty());
     EXPECT_TRUE(Row({kRed}).Scaled(4, -1).empty());
     EXPECT_TRUE(Image().Scaled(4, 4).empty());
+}
+
+TEST(ImageTurned, QuarterTurnsAndOffsetsFromThePivot) {
+    // Red on the left, blue on the right, turned about its centre (pixel y runs down, so a
+    // positive angle turns clockwise: the left side goes up).
+    Image img(4, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) img.Set(x, y, x < 2 ? kRed : kBlue);
+    struct Case {
+        float radians;
+        int width, height, offsetX, offsetY;
+        Rgba8 top, bottom;
+    };
+    const float quarter = 1.5707964f;
+    for (const Case c : {Case{0, 4, 2, -2, -1, kRed, kRed}, Case{quarter, 2, 4, -1, -2, kRed, kBlue},
+                         Case{-quarter, 2, 4, -1, -2, kBlue, kRed}}) {
+        int ox = 0, oy = 0;
+        const Image out = img.Turned(c.radians, {2, 1}, ox, oy);
+        ASSERT_EQ(out.width(), c.width) << c.radians;
+        ASSERT_EQ(out.height(), c.height) << c.radians;
+        EXPECT_EQ(ox, c.offsetX);
+        EXPECT_EQ(oy, c.offsetY);
+        EXPECT_EQ(out.At(0, 0), c.top) << c.radians;
+        EXPECT_EQ(out.At(0, out.height() - 1), c.radians == 0 ? kRed : c.bottom) << c.radians;
+    }
+    int ox = 0, oy = 0;
+    const Image tilted = img.Turned(0.5f, {2, 1}, ox, oy);  // the corners fall outside: transparent
+    EXPECT_EQ(tilted.At(0, 0).a, 0);
+    EXPECT_EQ(tilted.At(-ox, -oy).a, 255);  // the pivot is inside the sprite
 }
 
 TEST(ImageEdit, MirrorCropAndPaste) {

@@ -82,21 +82,27 @@ TEST_F(RenderModuleTest, MirroredAndTintedCopiesShowTheRightSideAndTint) {
     const Rgba8 red = Rgba8::From(Color::Hex(0xE74C3C)), blue = Rgba8::From(Color::Hex(0x3D6FA3));
     SpriteRenderer* r = AddSprite("Halves", "test_halves", {0, 0, 0});
     struct Case {
-        float scaleX;
+        float scaleX, degrees;
         bool flipX;
-        bool redOnLeft;
+        bool redFirst;  // red at the sprite's local -x end
     };
-    for (const Case c : {Case{1, false, true}, Case{1, true, false}, Case{-1, false, false},
-                         Case{-1, true, true}, Case{0.7f, false, true}, Case{2.5f, true, false}}) {
+    for (const Case c : {Case{1, 0, false, true}, Case{1, 0, true, false}, Case{-1, 0, false, false},
+                         Case{-1, 0, true, true}, Case{0.7f, 0, false, true}, Case{2.5f, 0, true, false},
+                         Case{1, 90, false, true}, Case{1, 35, true, false}, Case{-1.5f, 150, false, false},
+                         Case{1, 0.1f, false, true}}) {
         r->transform().SetLocalScale({c.scaleX, std::abs(c.scaleX), 1});
+        r->transform().SetRotation(c.degrees);
         r->flipX = c.flipX;
-        const float x = 0.5f * std::abs(c.scaleX);
+        // The middle of each half, along the sprite's turned x axis.
+        const float a = c.degrees * kDeg2Rad, x = 0.5f * std::abs(c.scaleX);
+        const Vec3 along{std::cos(a) * x, std::sin(a) * x, 0};
         const Image img = Draw();
-        EXPECT_TRUE(Near(PixelAtWorld(img, {-x, 0, 0}), c.redOnLeft ? red : blue))
-            << c.scaleX << " " << c.flipX;
-        EXPECT_TRUE(Near(PixelAtWorld(img, {x, 0, 0}), c.redOnLeft ? blue : red))
-            << c.scaleX << " " << c.flipX;
+        EXPECT_TRUE(Near(PixelAtWorld(img, along * -1.0f), c.redFirst ? red : blue))
+            << c.scaleX << " " << c.degrees << " " << c.flipX;
+        EXPECT_TRUE(Near(PixelAtWorld(img, along), c.redFirst ? blue : red))
+            << c.scaleX << " " << c.degrees << " " << c.flipX;
     }
+    r->transform().SetRotation(0);
     r->transform().SetLocalScale({1, 1, 1});
     r->flipX = false;
     r->color = {0, 1, 1, 1};  // the red channel taken out
