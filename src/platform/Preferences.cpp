@@ -2,6 +2,7 @@
 
 #include "platform/DataDir.h"
 #include "platform/Log.h"
+#include "platform/PlatformDrivers.h"
 
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -267,6 +268,7 @@ bool Preferences::Save() {
         return false;
     }
     dirty = false;
+    PlatformDrivers::KeepData();
     return true;
 }
 

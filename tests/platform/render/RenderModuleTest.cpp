@@ -191,8 +191,9 @@ TEST_F(RenderModuleTest, ScreenshotIsWrittenAfterTheFrameAndTheOutcomeLogged) {
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Screenshot saved to " + file.string()));
 
-    // An unwritable place: reported, not thrown, and the run goes on.
-    render.RequestScreenshot("/proc/no/such/dir/shot.png");
+    // An unwritable place (a folder inside a file, on every file system): reported, not thrown,
+    // and the run goes on.
+    render.RequestScreenshot(file / "inside" / "shot.png");
     Frames(1);
     EXPECT_EQ(log.Count(LogLevel::Error), 1u);
     std::filesystem::remove_all(dir);

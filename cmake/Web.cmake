@@ -1,0 +1,68 @@
+# The browser build (the `web` preset: Debian's emscripten). CMakeLists.txt includes this file
+# when the compiler is emscripten; everything the compiler and linker must do differently for the
+# browser is here. What behaves differently at run time is behind src/platform/PlatformDrivers.h
+# (src/platform/web/), never an #ifdef in the game's code. docs/web.md says how it all fits.
+
+# The libraries come from scripts/build-web, built from Debian's source packages. Emscripten's own
+# ports (-sUSE_SDL=2 ...) download at build time, and the SDL2 config in emscripten's sysroot
+# belongs to that port: CMake looks in our root first and takes SDL2 from it by name.
+if(DEFINED ENV{SUNDOWN_WEB_ROOT} AND NOT "$ENV{SUNDOWN_WEB_ROOT}" STREQUAL "")
+  set(SUNDOWN_WEB_ROOT "$ENV{SUNDOWN_WEB_ROOT}")
+elseif(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+  set(SUNDOWN_WEB_ROOT "$ENV{XDG_CACHE_HOME}/sundown-web/current")
+else()
+  set(SUNDOWN_WEB_ROOT "$ENV{HOME}/.cache/sundown-web/current")
+endif()
+if(NOT EXISTS "${SUNDOWN_WEB_ROOT}/.merged")
+  message(FATAL_ERROR "no browser libraries in ${SUNDOWN_WEB_ROOT}: run scripts/build-web (or set SUNDOWN_WEB_ROOT)")
+endif()
+list(PREPEND CMAKE_FIND_ROOT_PATH "${SUNDOWN_WEB_ROOT}")
+list(PREPEND CMAKE_PREFIX_PATH "${SUNDOWN_WEB_ROOT}")
+set(SDL2_DIR "${SUNDOWN_WEB_ROOT}/lib/cmake/SDL2")
+set(ENV{PKG_CONFIG_LIBDIR} "${SUNDOWN_WEB_ROOT}/lib/pkgconfig:${SUNDOWN_WEB_ROOT}/share/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
+
+# Debian's emcc runs its JavaScript tools (at link time) with the node on PATH, which finds their
+# modules only through NODE_PATH.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+
+# libc++ 13 lacks <coroutine>, floating-point std::from_chars and std::bit_cast: web/compat fills
+# them in, ahead of libc++ on the include path.
+include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/web/compat)
+# Exceptions are off by default in emscripten; the coroutine hand-offs (symmetric transfer) need
+# real tail calls, which also rules out Asyncify. One thread: no -pthread anywhere.
+add_compile_options(-fexceptions -mtail-call)
+add_link_options(-fexceptions -mtail-call -sALLOW_MEMORY_GROWTH=1)
+
+# The page sees the source tree's content at this path in its file system (preloaded below).
+set(SUNDOWN_RUNTIME_SOURCE_DIR /sundown)
+
+# Emscripten's OpenAL (on Web Audio) comes as -lopenal; its FindOpenAL makes no target, so one is
+# made here for when the audio service links OpenAL::OpenAL.
+find_package(OpenAL REQUIRED)
+if(NOT TARGET OpenAL::OpenAL)
+  add_library(OpenAL::OpenAL INTERFACE IMPORTED)
+  set_target_properties(OpenAL::OpenAL PROPERTIES INTERFACE_LINK_LIBRARIES "${OPENAL_LIBRARY}")
+endif()
+
+file(GLOB SUNDOWN_WEB_SCRIPTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*.js)
+
+# sundown_web_page(TARGET PAGE EXPORT): links TARGET as TARGET.js (a factory function named EXPORT
+# that starts one run), .wasm and .data (the content and the fonts), and puts web/PAGE and the
+# page's scripts beside them. The pages are ours rather than emcc's generated one (whose HTML
+# minifier is broken in Debian's emscripten).
+function(sundown_web_page target page export)
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/${page} ${SUNDOWN_WEB_SCRIPTS}
+      $<TARGET_FILE_DIR:${target}>)
+  set(fonts /usr/share/fonts/truetype/dejavu)
+  target_link_options(${target} PRIVATE
+    "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@${SUNDOWN_RUNTIME_SOURCE_DIR}/content"
+    "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
+    "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf"
+    -lidbfs.js
+    -sEXIT_RUNTIME=1 -sMODULARIZE=1 -sEXPORT_NAME=${export}
+    "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','ENV']")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/content/build.json)
+endfunction()

@@ -1,0 +1,26 @@
+"""The unit tests (sundown_tests) built for the browser, run inside headless Chromium."""
+import re
+
+from browser import BrowserTest
+
+# Cases that start programs as child processes, which a page cannot: the binary's end-to-end cases
+# (test_harness.py runs them against the page's harness instead) and the preference store's
+# kill-during-save test.
+NEED_A_CHILD_PROCESS = [
+    "SundownBinary.*",
+    "RidingByInput.*",
+    "DeathRun.*",
+    "PreferencesTest.HardKillDuringSavesLeavesOneWholeGeneration",
+]
+
+
+class UnitTests(BrowserTest):
+    def test_every_unit_test_passes_in_the_browser(self):
+        self.open("tests.html", ["--gtest_filter=*-" + ":".join(NEED_A_CHILD_PROCESS), "--gtest_color=no"])
+        status = self.wait_for_exit()
+        output = self.output()
+        failed = re.findall(r"^\[  FAILED  \] (\S+) \(", output, re.M)
+        self.assertEqual(status, 0, "failing in the browser: %s\n%s" % (", ".join(failed), output[-6000:]))
+        ran = re.search(r"^\[==========\] (\d+) tests? from", output, re.M)
+        self.assertIsNotNone(ran, output[-3000:])
+        self.assertGreater(int(ran.group(1)), 0)

@@ -1,0 +1,102 @@
+"""The game's own page (sundown.html) in a real browser window, played through chromedriver: its key
+and touch events are the browser's trusted ones, reaching the game the way a player's do. Each run
+is ended from the page (window.sundownRun.stop(), as SIGTERM ends a desktop run) and read back from
+its state dump."""
+import json
+import time
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions import interaction
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.pointer_input import PointerInput
+from selenium.webdriver.common.keys import Keys
+
+import browser
+
+# The jump button's centre in a 1280x720 frame (the on-screen buttons sit in the bottom corners).
+JUMP_BUTTON = (1170, 610)
+
+
+class GamePage(browser.BrowserTest):
+    def start_game(self):
+        self.open("sundown.html", ["--scene", "Level1", "--dump", "out/dump.json"])
+        self.wait_for(
+            "return window.sundownRun && window.sundownRun.output.some((l) => l.includes('Window open'))",
+            what="the game's window",
+        )
+        # A few frames so the rider stands on the ground before anything is pressed.
+        frame = self.frame()
+        self.wait_for("return window.sundownRun.module.sundownFrames > %d" % (frame + 10), what="the first frames")
+
+    def frame(self):
+        return self.driver.execute_script("return window.sundownRun.module.sundownFrames || 0")
+
+    def stop_and_read_rider(self):
+        self.driver.execute_script("window.sundownRun.stop()")
+        self.assertEqual(self.wait_for_exit(), 0, self.output())
+        dump = json.loads(self.out_text("/out/dump.json"))
+        for o in dump["objects"]:
+            if o["path"] == "Rider":
+                motor = next(c for c in o["components"] if c["type"] == "AnimalMotor")
+                return o["position"][0], o["position"][1], motor["fields"]["IsGrounded"]
+        self.fail("no Rider in the dump")
+
+    def canvas_point(self, x, y):
+        """A point of the 1280x720 frame in the page's CSS pixels."""
+        w, h = self.driver.execute_script(
+            "const r = document.getElementById('canvas').getBoundingClientRect(); return [r.width, r.height]"
+        )
+        return int(x * w / 1280), int(y * h / 720)
+
+    def test_the_page_fills_the_window_at_the_device_pixel_ratio(self):
+        self.start_game()
+        css, backing, ratio = self.driver.execute_script(
+            """const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+               return [[r.width, r.height], [c.width, c.height], window.devicePixelRatio]"""
+        )
+        inner = self.driver.execute_script("return [window.innerWidth, window.innerHeight]")
+        self.assertEqual(css, inner)
+        self.assertEqual(backing, [round(css[0] * ratio), round(css[1] * ratio)])
+        self.stop_and_read_rider()
+
+    def test_holding_right_moves_the_rider(self):
+        self.start_game()
+        start_x, _, _ = self.stop_and_read_rider()
+        self.start_game()
+        ActionChains(self.driver).key_down(Keys.ARROW_RIGHT).pause(2.0).key_up(Keys.ARROW_RIGHT).perform()
+        x, _, grounded = self.stop_and_read_rider()
+        # Walking speed is 2.5 m/s: two seconds held take it well past one metre.
+        self.assertGreater(x - start_x, 1.0)
+        self.assertTrue(grounded)
+
+    def test_a_touch_on_the_jump_button_jumps(self):
+        self.start_game()
+        _, ground_y, grounded = self.stop_and_read_rider()
+        self.assertTrue(grounded)
+        self.start_game()
+        x, y = self.canvas_point(*JUMP_BUTTON)
+        finger = PointerInput(interaction.POINTER_TOUCH, "finger")
+        touch = ActionBuilder(self.driver, mouse=finger)
+        touch.pointer_action.move_to_location(x, y).pointer_down().pause(0.1).pointer_up()
+        touch.perform()
+        time.sleep(0.2)  # in the air for most of a second after the jump
+        _, y_after, grounded = self.stop_and_read_rider()
+        self.assertFalse(grounded)
+        self.assertGreater(y_after - ground_y, 0.3)
+
+    def test_a_reload_keeps_what_was_saved(self):
+        # The preference store the game saves into, on the page's data directory in IndexedDB.
+        self.driver.get(self.server.url + "harness.html")
+        self.wait_for("return typeof window.sundownHarness === 'function'", what="the harness page")
+        self.driver.execute_script(
+            "window.sundownHarness(['set', 'LastUnlockedLevel', '3'], {}, {program: 'prefs_probe', persistent: true})"
+        )
+        self.assertEqual(self.wait_for_exit(), 0, self.output())
+        self.wait_for("return window.sundownRun.module.sundownDataKept > 0", what="the copy into IndexedDB")
+        self.driver.refresh()
+        self.wait_for("return typeof window.sundownHarness === 'function'", what="the harness page")
+        self.driver.execute_script(
+            "window.sundownHarness(['get', 'LastUnlockedLevel'], {}, {program: 'prefs_probe', persistent: true})"
+        )
+        self.assertEqual(self.wait_for_exit(), 0, self.output())
+        self.assertEqual(self.driver.execute_script("return window.sundownRun.stdout"), ["3"])
