@@ -1,6 +1,7 @@
 #include "app/HarnessDrivers.h"
 
 #include "platform/Engine.h"
+#include "platform/PlatformDrivers.h"
 #include "platform/audio/ClipLibrary.h"
 #include "platform/render/RenderModule.h"
 #include "platform/render/Screen.h"
@@ -8,7 +9,7 @@
 
 HarnessDrivers HarnessDrivers::Select(const HarnessOptions& o, const Engine& engine) {
     HarnessDrivers d;
-    d.loop = std::make_unique<BlockingFrameLoop>();
+    d.loop = PlatformDrivers::MakeFrameLoop();
     d.width = o.size ? o.size->first : Screen::kDefaultWidth;
     d.height = o.size ? o.size->second : Screen::kDefaultHeight;
     if (o.headless) {

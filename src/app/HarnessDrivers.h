@@ -9,11 +9,10 @@
 //   frame time  real                           fixed (--dt)
 //   run length  --frames, and --seconds on     --frames and --seconds as a frame count, known before
 //               the clock                      the run starts
-//   frame loop  blocking                       blocking
-//   audio       the default sound device           none
+//   frame loop  the build's (PlatformDrivers): blocking on the desktop; in a browser the page calls
+//               each frame, the display's animation frames in a window, back to back headless
+//   audio       the default sound device       none
 //               (--audio-wav FILE, either way: the mix is rendered in step with the clock into FILE)
-//
-// A browser build adds its frame loop driver here (FrameLoop) and nothing else changes.
 #include "app/HarnessOptions.h"
 #include "platform/FrameLoop.h"
 #include "platform/FrameTime.h"

@@ -64,7 +64,7 @@ class Server:
         self.httpd.server_close()
 
 
-def start_chromium(width=1280, height=720):
+def start_chromium(width=1280, height=720, ratio=1):
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
 
@@ -96,8 +96,17 @@ def start_chromium(width=1280, height=720):
     except Exception:
         shutil.rmtree(profile, ignore_errors=True)
         raise
-    driver.set_script_timeout(RUN_TIMEOUT)
     driver.sundown_profile = profile
+    try:
+        driver.set_script_timeout(RUN_TIMEOUT)
+        # The window's frame takes some of --window-size; the page gets exactly this many CSS pixels.
+        driver.execute_cdp_cmd(
+            "Emulation.setDeviceMetricsOverride",
+            {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False},
+        )
+    except Exception:
+        stop_chromium(driver)
+        raise
     return driver
 
 

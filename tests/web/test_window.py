@@ -49,15 +49,21 @@ class GamePage(browser.BrowserTest):
         return int(x * w / 1280), int(y * h / 720)
 
     def test_the_page_fills_the_window_at_the_device_pixel_ratio(self):
-        self.start_game()
-        css, backing, ratio = self.driver.execute_script(
-            """const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
-               return [[r.width, r.height], [c.width, c.height], window.devicePixelRatio]"""
-        )
-        inner = self.driver.execute_script("return [window.innerWidth, window.innerHeight]")
-        self.assertEqual(css, inner)
-        self.assertEqual(backing, [round(css[0] * ratio), round(css[1] * ratio)])
-        self.stop_and_read_rider()
+        # A phone-like screen: twice as many device pixels as CSS pixels.
+        main, self.driver = self.driver, browser.start_chromium(960, 540, ratio=2)
+        try:
+            self.start_game()
+            css, backing, inner = self.driver.execute_script(
+                """const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+                   return [[r.width, r.height], [c.width, c.height], [innerWidth, innerHeight]]"""
+            )
+            self.assertEqual(css, inner)
+            self.assertEqual(backing, [1920, 1080])
+            self.assertIn("Window open: 1920x1080 pixels", self.output())
+            self.stop_and_read_rider()
+        finally:
+            browser.stop_chromium(self.driver)
+            self.driver = main
 
     def test_holding_right_moves_the_rider(self):
         self.start_game()

@@ -1,6 +1,10 @@
 #include "platform/PlatformDrivers.h"
 
+#include "platform/web/BrowserFrameLoop.h"
+
 #include <emscripten.h>
+
+std::unique_ptr<FrameLoop> PlatformDrivers::MakeFrameLoop() { return std::make_unique<BrowserFrameLoop>(); }
 
 // The page mounts the data directory on IndexedDB and reads it in before main() (web/sundown-page.js);
 // this copies it back. FS.syncfs must not overlap itself, so a request made while a copy runs is
