@@ -3,15 +3,10 @@ import re
 
 from browser import BrowserTest
 
-# Cases that start programs as child processes, which a page cannot: the binary's end-to-end cases
-# (test_harness.py runs them against the page's harness instead) and the preference store's
+# The one case that starts a child process and is not a run of the binary (those are left out of
+# the browser build of the tests, see tests/CMakeLists.txt): the preference store's
 # kill-during-save test.
-NEED_A_CHILD_PROCESS = [
-    "SundownBinary.*",
-    "RidingByInput.*",
-    "DeathRun.*",
-    "PreferencesTest.HardKillDuringSavesLeavesOneWholeGeneration",
-]
+NEED_A_CHILD_PROCESS = ["PreferencesTest.HardKillDuringSavesLeavesOneWholeGeneration"]
 
 
 class UnitTests(BrowserTest):

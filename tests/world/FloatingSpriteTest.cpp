@@ -41,7 +41,7 @@ TEST(FloatingSprite, EachKindTracesItsPath) {
     };
     for (auto [kind, t, want] : cases) {
         EngineFixture f;
-        FloatingSprite* s = Floater(f, {1, 2, 3}, [&](FloatingSprite& x) { Fixed(x, kind); });
+        FloatingSprite* s = Floater(f, {1, 2, 3}, [kind = kind](FloatingSprite& x) { Fixed(x, kind); });
         f.Frames(1);
         const Vec3 p = s->PositionAt(t);
         EXPECT_NEAR(p.x, 1 + want.x, 1e-5f) << static_cast<int>(kind) << " t " << t;

@@ -48,7 +48,8 @@ TEST(Parallax, LayerSitsAtItsFractionOfTheCameraX) {
     };
     for (auto [factor, reverse, camX, want] : cases) {
         LayerWorld w;
-        Parallax* p = w.Layer(5, [&](Parallax& l) {
+        // Bindings are captured by name (clang 14, the browser build's compiler, cannot capture them).
+        Parallax* p = w.Layer(5, [factor = factor, reverse = reverse](Parallax& l) {
             l.ParallaxEffect = factor;
             l.isReverse = reverse;
         });
@@ -116,7 +117,7 @@ TEST(Parallax, RepeatLengthComesFromTheSpriteUnlessSetByHand) {
         LayerWorld w;
         Parallax* p = w.Layer(
             0,
-            [&](Parallax& l) {
+            [manual = manual](Parallax& l) {
                 l.isReapting = true;
                 l.manualLength = manual;
             },

@@ -4,6 +4,7 @@
 #include <emscripten/eventloop.h>
 
 namespace {
+// clang-format off (JavaScript inside)
 // Counts the frame for the page (Module.sundownFrames), notes when it starts (the last 600 times
 // between frame starts in Module.sundownFrameGapMs) and reads whether the page asked the run to stop.
 bool BeginFrame() {
@@ -30,6 +31,7 @@ void EndFrame() {
         if (Module['sundownFirstFrameAt'] === undefined) Module['sundownFirstFrameAt'] = now;
     });
 }
+// clang-format on
 }  // namespace
 
 int BrowserFrameLoop::Run(std::function<bool()> frame, std::function<int()> finish) {
