@@ -4,7 +4,7 @@
 #include <emscripten/eventloop.h>
 
 namespace {
-// clang-format off (JavaScript inside)
+// clang-format off
 // Counts the frame for the page (Module.sundownFrames), notes when it starts (the last 600 times
 // between frame starts in Module.sundownFrameGapMs) and reads whether the page asked the run to stop.
 bool BeginFrame() {
