@@ -32,18 +32,11 @@ include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/web/compat)
 # Exceptions are off by default in emscripten; the coroutine hand-offs (symmetric transfer) need
 # real tail calls, which also rules out Asyncify. One thread: no -pthread anywhere.
 add_compile_options(-fexceptions -mtail-call)
-add_link_options(-fexceptions -mtail-call -sALLOW_MEMORY_GROWTH=1)
+# Web requests go through the browser (emscripten_fetch) instead of libcurl.
+add_link_options(-fexceptions -mtail-call -sALLOW_MEMORY_GROWTH=1 -sFETCH=1)
 
 # The page sees the source tree's content at this path in its file system (preloaded below).
 set(SUNDOWN_RUNTIME_SOURCE_DIR /sundown)
-
-# Emscripten's OpenAL (on Web Audio) comes as -lopenal; its FindOpenAL makes no target, so one is
-# made here for when the audio service links OpenAL::OpenAL.
-find_package(OpenAL REQUIRED)
-if(NOT TARGET OpenAL::OpenAL)
-  add_library(OpenAL::OpenAL INTERFACE IMPORTED)
-  set_target_properties(OpenAL::OpenAL PROPERTIES INTERFACE_LINK_LIBRARIES "${OPENAL_LIBRARY}")
-endif()
 
 file(GLOB SUNDOWN_WEB_SCRIPTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*.js)
 

@@ -223,7 +223,7 @@ int RunSundown(int argc, char** argv) {
     // Its latencies count the engine's real time, so a headless run gets its ads at the same frames
     // on any machine.
     auto network =
-        std::make_unique<SimulatedAdNetwork>(adSettings, AdDelivery::kDefaultMode, AdDelivery::Clock::Fed);
+        std::make_unique<SimulatedAdNetwork>(adSettings, AdDelivery::DefaultMode(), AdDelivery::Clock::Fed);
     network->SetPresenter(&engine.Module<InterstitialCard>());
     engine.Module<AdNetworkClock>().Follow(network->ClockFeed());
     AdService::UseShared(std::move(network));

@@ -43,6 +43,19 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def do_GET(self):
+        # A test's own answers first (Server.answers: path -> (status, content type, body)).
+        answer = self.server.answers.get(self.path)
+        if answer is None:
+            return super().do_GET()
+        status, kind, body = answer
+        self.server.requests.append(self.path)
+        self.send_response(status)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
     def end_headers(self):
         # Every test sees the build as it is now.
         self.send_header("Cache-Control", "no-store")
@@ -50,14 +63,19 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
 
 
 class Server:
-    """build/web over HTTP on 127.0.0.1, on a free port."""
+    """build/web over HTTP on 127.0.0.1, on a free port, and the answers a test adds (answer())."""
 
     def __init__(self, directory=WEB_DIR):
         handler = functools.partial(_Handler, directory=directory)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.httpd.answers = {}  # what tests serve besides the build
+        self.httpd.requests = []  # the paths of those asked for
         self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
+
+    def answer(self, path, status, body, kind="application/json"):
+        self.httpd.answers[path] = (status, kind, body.encode() if isinstance(body, str) else body)
 
     def close(self):
         self.httpd.shutdown()
@@ -157,13 +175,16 @@ class BrowserTest(unittest.TestCase):
         self.wait_for("return window.sundownRun && window.sundownRun.done", timeout, "the run")
         return self.driver.execute_script("return window.sundownRun.status")
 
-    def run_harness(self, args, files=None):
+    def run_harness(self, args, files=None, persistent=False):
         """Starts one run of the game in the harness page (a fresh page each time) with `files`
         ({path relative to /: text}) written first; returns (status, stdout lines, stderr lines)
-        once it exits."""
+        once it exits. `persistent` keeps the data directory in IndexedDB, as the game's page does;
+        else each run starts with an empty one."""
         self.driver.get(self.server.url + "harness.html")
         self.wait_for("return typeof window.sundownHarness === 'function'", 60, "the harness page")
-        self.driver.execute_script("window.sundownHarness(arguments[0], arguments[1])", list(args), files or {})
+        self.driver.execute_script(
+            "window.sundownHarness(arguments[0], arguments[1], {persistent: arguments[2]})",
+            list(args), files or {}, persistent)
         status = self.wait_for_exit()
         out, err = self.driver.execute_script("return [window.sundownRun.stdout, window.sundownRun.stderr]")
         return status, out, err
@@ -240,5 +261,13 @@ def run_native(args, files=None):
     return done.returncode, done.stdout.splitlines(), done.stderr.splitlines(), work
 
 
-def load_json(text):
-    return json.loads(text)
+def content_files(prefix):
+    """The shipped content as harness files ({prefix/relative path: text}), to change in a test."""
+    source = os.path.join(ROOT, "content")
+    files = {}
+    for base, _, names in os.walk(source):
+        for name in names:
+            path = os.path.join(base, name)
+            with open(path) as f:
+                files[prefix + "/" + os.path.relpath(path, source)] = f.read()
+    return files

@@ -34,12 +34,6 @@ CASES = {
         {"in/input.txt": "0.0 key down Right\n0.5 key up Right\n0.2 touch down 0 640 360\n0.4 touch up 0 700 360\n"},
         None,
     ),
-    "level1_ridden": (
-        LEVEL1 + ["--seconds", "6", "--input", "in/ride.txt", "--dump", "out/dump.json",
-                  "--screenshot", "out/shot.png", "--screenshot-at", "3"],
-        {"in/ride.txt": RIDE},
-        "out/shot.png",
-    ),
     "level1_buttons": (
         LEVEL1 + ["--seconds", "3", "--input", "in/buttons.txt", "--dump", "out/dump.json"],
         {"in/buttons.txt": BUTTONS},
@@ -52,27 +46,43 @@ CASES = {
 PIXEL_SHARE = 0.002
 
 
+# Level1 ridden through the gap, a jump and a shot: the ragdoll, the camera and the particles make
+# it the run where a difference between the builds shows first.
+LEVEL1_RIDDEN = (
+    LEVEL1 + ["--seconds", "6", "--input", "in/ride.txt", "--dump", "out/dump.json",
+              "--screenshot", "out/shot.png", "--screenshot-at", "3"],
+    {"in/ride.txt": RIDE},
+    "out/shot.png",
+)
+
+
 class SameGameBothBuilds(browser.BrowserTest):
-    def test_every_case_agrees_with_the_desktop_build(self):
-        for name, (args, files, shot) in CASES.items():
+    def test_level1_ridden_agrees_with_the_desktop_build(self):
+        self.agree(*LEVEL1_RIDDEN)
+
+    def test_every_other_case_agrees_with_the_desktop_build(self):
+        for name, case in CASES.items():
             with self.subTest(name):
-                native_status, native_out, native_err, work = browser.run_native(args, files)
-                status, out, err = self.run_harness(args, files)
-                self.assertEqual(status, native_status, "%s: exit status\n%s" % (args, "\n".join(err)))
-                self.assertEqual(out, native_out, "%s: stdout" % args)
-                self.assertEqual(err, native_err, "%s: stderr" % args)
-                if "out/dump.json" in args:
-                    with open(work + "/out/dump.json") as f:
-                        native_dump = f.read()
-                    dump = self.out_text("/out/dump.json")
-                    self.assertIsNotNone(dump, "no dump in the browser")
-                    if dump != native_dump:
-                        self.fail("%s: the dumps differ first at %s" % (args, first_difference(json.loads(dump), json.loads(native_dump))))
-                if shot:
-                    with open(work + "/" + shot, "rb") as f:
-                        share, largest, size, native_size = self.compare_png(self.out_bytes("/" + shot), f.read())
-                    self.assertEqual(size, native_size)
-                    self.assertLessEqual(share, PIXEL_SHARE, "%s: %.4f%% of the pixels differ (by up to %d)" % (args, share * 100, largest))
+                self.agree(*case)
+
+    def agree(self, args, files, shot):
+        native_status, native_out, native_err, work = browser.run_native(args, files)
+        status, out, err = self.run_harness(args, files)
+        self.assertEqual(status, native_status, "%s: exit status\n%s" % (args, "\n".join(err)))
+        self.assertEqual(out, native_out, "%s: stdout" % args)
+        self.assertEqual(err, native_err, "%s: stderr" % args)
+        if "out/dump.json" in args:
+            with open(work + "/out/dump.json") as f:
+                native_dump = f.read()
+            dump = self.out_text("/out/dump.json")
+            self.assertIsNotNone(dump, "no dump in the browser")
+            if dump != native_dump:
+                self.fail("%s: the dumps differ first at %s" % (args, first_difference(json.loads(dump), json.loads(native_dump))))
+        if shot:
+            with open(work + "/" + shot, "rb") as f:
+                share, largest, size, native_size = self.compare_png(self.out_bytes("/" + shot), f.read())
+            self.assertEqual(size, native_size)
+            self.assertLessEqual(share, PIXEL_SHARE, "%s: %.4f%% of the pixels differ (by up to %d)" % (args, share * 100, largest))
 
 
 def first_difference(a, b, path=""):

@@ -1,17 +1,24 @@
-"""The unit tests (sundown_tests) built for the browser, run inside headless Chromium."""
+"""The engine layer's unit tests (sundown_tests, tests/platform) built for the browser, run inside
+headless Chromium."""
 import re
 
 from browser import BrowserTest
 
-# The one case that starts a child process and is not a run of the binary (those are left out of
-# the browser build of the tests, see tests/CMakeLists.txt): the preference store's
-# kill-during-save test.
-NEED_A_CHILD_PROCESS = ["PreferencesTest.HardKillDuringSavesLeavesOneWholeGeneration"]
+# Cases the browser cannot run, each for what it needs: a child process (the preference store's
+# kill-during-save test), a second thread (the main-thread hand-over from another thread), or
+# OpenAL Soft's loopback device (the --audio-wav recordings). The web request tests are left out of
+# the browser build (tests/CMakeLists.txt).
+CANNOT_RUN_IN_A_PAGE = [
+    "PreferencesTest.HardKillDuringSavesLeavesOneWholeGeneration",  # a child process
+    "MainThreadHandOver.RunsPostsFromAnyThreadInOrderAtTheDrain",  # a second thread
+    "AudioOutput.WaveFileHoldsTheSoundsThatPlayed",  # a loopback device
+    "AudioOutput.AnUnwritableWaveFileIsAnError",  # a loopback device
+]
 
 
 class UnitTests(BrowserTest):
-    def test_every_unit_test_passes_in_the_browser(self):
-        self.open("tests.html", ["--gtest_filter=*-" + ":".join(NEED_A_CHILD_PROCESS), "--gtest_color=no"])
+    def test_every_engine_unit_test_passes_in_the_browser(self):
+        self.open("tests.html", ["--gtest_filter=*-" + ":".join(CANNOT_RUN_IN_A_PAGE), "--gtest_color=no"])
         status = self.wait_for_exit()
         output = self.output()
         failed = re.findall(r"^\[  FAILED  \] (\S+) \(", output, re.M)

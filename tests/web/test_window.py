@@ -90,19 +90,33 @@ class GamePage(browser.BrowserTest):
         self.assertFalse(grounded)
         self.assertGreater(y_after - ground_y, 0.3)
 
-    def test_a_reload_keeps_what_was_saved(self):
-        # The preference store the game saves into, on the page's data directory in IndexedDB.
-        self.driver.get(self.server.url + "harness.html")
-        self.wait_for("return typeof window.sundownHarness === 'function'", what="the harness page")
-        self.driver.execute_script(
-            "window.sundownHarness(['set', 'LastUnlockedLevel', '3'], {}, {program: 'prefs_probe', persistent: true})"
-        )
-        self.assertEqual(self.wait_for_exit(), 0, self.output())
+    def test_a_reload_keeps_the_saved_progress(self):
+        # The game's own progress (LevelProgress in the preference store, on the page's data
+        # directory in IndexedDB): a win on Level1 saves Level2, and after a reload the game boots
+        # into it. A copy of the content with a Level2, and the finish line a few steps ahead.
+        files = browser.content_files("c")
+        build = json.loads(files["c/build.json"])
+        build["scenes"].append("Level2")
+        files["c/build.json"] = json.dumps(build)
+        level = json.loads(files["c/scenes/Level1.json"])
+        finish = next(o for o in level["objects"] if o.get("tag") == "finishline")
+        rider = next(o for o in level["objects"] if o.get("name") == "Rider")
+        finish["transform"]["position"] = [rider["transform"]["position"][0] + 2, rider["transform"]["position"][1]]
+        files["c/scenes/Level1.json"] = json.dumps(level)
+        files["c/scenes/Level2.json"] = files["c/scenes/Level1.json"]
+        files["in/ride.txt"] = "0.2 key down Right\n"
+
+        status, _, err = self.run_harness(
+            ["--headless", "--content", "c", "--scene", "Level1", "--seconds", "3", "--input", "in/ride.txt",
+             "--dump", "out/dump.json"], files, persistent=True)
+        self.assertEqual(status, 0, "\n".join(err))
+        won = json.loads(self.out_text("/out/dump.json"))
+        self.assertEqual(won["prefs"].get("LastUnlockedLevel"), 2, "the win saved the next level")
         self.wait_for("return window.sundownRun.module.sundownDataKept > 0", what="the copy into IndexedDB")
+
         self.driver.refresh()
-        self.wait_for("return typeof window.sundownHarness === 'function'", what="the harness page")
-        self.driver.execute_script(
-            "window.sundownHarness(['get', 'LastUnlockedLevel'], {}, {program: 'prefs_probe', persistent: true})"
-        )
-        self.assertEqual(self.wait_for_exit(), 0, self.output())
-        self.assertEqual(self.driver.execute_script("return window.sundownRun.stdout"), ["3"])
+        status, _, err = self.run_harness(
+            ["--headless", "--content", "c", "--seconds", "5", "--dump", "out/dump.json"], files, persistent=True)
+        self.assertEqual(status, 0, "\n".join(err))
+        relaunched = json.loads(self.out_text("/out/dump.json"))
+        self.assertEqual(relaunched["scene"]["name"], "Level2", "after the splash, the saved level")

@@ -1,5 +1,6 @@
 #include "platform/ads/AdDelivery.h"
 
+#include "platform/PlatformDrivers.h"
 #include "platform/ads/AdService.h"
 
 #include <algorithm>
@@ -8,6 +9,10 @@
 namespace {
 bool Later(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due : a.order > b.order; }
 }  // namespace
+
+AdDelivery::Mode AdDelivery::DefaultMode() {
+    return PlatformDrivers::HasThreads() ? Mode::OwnThread : Mode::MainThreadOnly;
+}
 
 AdDelivery::AdDelivery(Mode mode, Clock clock) : mode_(mode), clock_(clock) {
     MainThread::Touch();  // answers may be posted until our thread stops

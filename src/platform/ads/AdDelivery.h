@@ -8,7 +8,7 @@
 //   MainThreadOnly  the answer waits for the main thread and runs there whatever the option says:
 //                   for builds without threads.
 //
-// kDefaultMode is OwnThread in native builds and MainThreadOnly in the web build.
+// DefaultMode() is OwnThread where the build has threads, else MainThreadOnly (the browser build).
 //
 // What the delays count:
 //
@@ -38,11 +38,7 @@ class AdDelivery {
 public:
     enum class Mode { OwnThread, MainThreadOnly };
     enum class Clock { Wall, Fed };
-#if defined(__EMSCRIPTEN__)
-    static constexpr Mode kDefaultMode = Mode::MainThreadOnly;
-#else
-    static constexpr Mode kDefaultMode = Mode::OwnThread;
-#endif
+    static Mode DefaultMode();
 
     // Cleared (under Lock()) to drop every answer tied to it.
     struct Liveness {
@@ -50,7 +46,7 @@ public:
     };
     using Token = std::shared_ptr<Liveness>;
 
-    explicit AdDelivery(Mode mode = kDefaultMode, Clock clock = Clock::Wall);
+    explicit AdDelivery(Mode mode = DefaultMode(), Clock clock = Clock::Wall);
     ~AdDelivery();  // closes the gate and stops the thread; what is on its way is dropped
     AdDelivery(const AdDelivery&) = delete;
     AdDelivery& operator=(const AdDelivery&) = delete;

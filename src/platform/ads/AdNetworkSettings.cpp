@@ -76,7 +76,8 @@ const std::vector<Member>& CardMembers() {
 bool ReadMembers(const Json& object, const std::vector<Member>& table, const std::string& where,
                  AdNetworkSettings& s, std::string& error) {
     for (const auto& [key, value] : object.items()) {
-        auto it = std::find_if(table.begin(), table.end(), [&](const Member& m) { return key == m.name; });
+        const std::string& name = key;  // lambdas cannot capture a structured binding in clang 14
+        auto it = std::find_if(table.begin(), table.end(), [&](const Member& m) { return name == m.name; });
         if (it == table.end()) {
             std::string names;
             for (const Member& m : table) names += (names.empty() ? "" : ", ") + std::string(m.name);

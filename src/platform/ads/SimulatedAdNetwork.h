@@ -26,7 +26,7 @@ class SimulatedAdNetwork : public AdService {
 public:
     // With AdDelivery::Clock::Fed, its latencies count the time given to AdvanceClock (the game
     // feeds it the engine's real-time clock through AdNetworkClock).
-    explicit SimulatedAdNetwork(AdNetworkSettings settings, AdDelivery::Mode mode = AdDelivery::kDefaultMode,
+    explicit SimulatedAdNetwork(AdNetworkSettings settings, AdDelivery::Mode mode = AdDelivery::DefaultMode(),
                                 AdDelivery::Clock clock = AdDelivery::Clock::Wall);
     ~SimulatedAdNetwork() override;
 

@@ -4,10 +4,10 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/ClipLibrary.h"
+#include "platform/audio/LoopbackDevice.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -64,32 +64,8 @@ bool AudioModule::OpenDevice(std::string& warning) {
 }
 
 bool AudioModule::OpenLoopback(std::string& error) {
-    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
-        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    auto render =
-        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") || !openLoopback || !render) {
-        error = "--audio-wav: this OpenAL has no loopback rendering (ALC_SOFT_loopback)";
-        return false;
-    }
-    ALCdevice* device = openLoopback(nullptr);
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
-                            ALC_STEREO_SOFT,
-                            ALC_FORMAT_TYPE_SOFT,
-                            ALC_SHORT_SOFT,
-                            ALC_FREQUENCY,
-                            kWaveRate,
-                            0};
-    ALCcontext* context = device ? alcCreateContext(device, attrs) : nullptr;
-    if (!context || !alcMakeContextCurrent(context)) {
-        if (context) alcDestroyContext(context);
-        if (device) alcCloseDevice(device);
-        error = "--audio-wav: OpenAL could not open a loopback device for 44.1 kHz stereo";
-        return false;
-    }
-    device_ = device;
-    context_ = context;
-    renderSamples_ = reinterpret_cast<void*>(render);
+    if (!LoopbackDevice::Open(kWaveRate, device_, context_, error)) return false;
+    loopback_ = true;
     alDistanceModel(AL_NONE);
     return true;
 }
@@ -110,7 +86,8 @@ void AudioModule::Close() {
         alcDestroyContext(Ctx(context_));
         alcCloseDevice(Dev(device_));
     }
-    device_ = context_ = renderSamples_ = nullptr;
+    device_ = context_ = nullptr;
+    loopback_ = false;
     if (wave_.isOpen() && !wave_.Close())
         Log::Error("Audio: the wave file could not be completed (disk full?).");
     output_ = AudioOutput::None;
@@ -282,10 +259,9 @@ void AudioModule::Advance(float seconds) {
 }
 
 bool AudioModule::Mix(std::size_t frames, std::vector<std::int16_t>& out) {
-    if (!renderSamples_ || frames == 0) return false;
+    if (!loopback_ || frames == 0) return false;
     out.resize(frames * 2);
-    reinterpret_cast<LPALCRENDERSAMPLESSOFT>(renderSamples_)(Dev(device_), out.data(),
-                                                             static_cast<ALCsizei>(frames));
+    LoopbackDevice::Render(device_, out.data(), static_cast<int>(frames));
     return true;
 }
 

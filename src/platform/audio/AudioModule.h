@@ -86,9 +86,9 @@ private:
 
     Engine& engine_;
     AudioOutput output_ = AudioOutput::None;
-    void* device_ = nullptr;         // ALCdevice
-    void* context_ = nullptr;        // ALCcontext
-    void* renderSamples_ = nullptr;  // alcRenderSamplesSOFT of a loopback device
+    void* device_ = nullptr;   // ALCdevice
+    void* context_ = nullptr;  // ALCcontext
+    bool loopback_ = false;    // device_ is a loopback device (LoopbackDevice.h)
     std::vector<Voice> voices_;
     std::uint32_t nextSerial_ = 1;
     wav::Writer wave_;

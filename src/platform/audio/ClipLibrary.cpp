@@ -1,6 +1,7 @@
 #include "platform/audio/ClipLibrary.h"
 
 #include "platform/Log.h"
+#include "platform/PlatformDrivers.h"
 #include "platform/audio/WavFile.h"
 
 #include <fstream>
@@ -192,11 +193,8 @@ bool ClipLibrary::StartScore(const fs::path& file, AudioClip& clip) {
         j->ok = renderer->Render(j->score, kMusicRate, true, j->result, j->error);
         j->done.store(true, std::memory_order_release);
     };
-    try {
-        j->worker = std::thread(work);
-    } catch (const std::system_error&) {
-        work();  // no threads here: render now, on this thread
-    }
+    if (PlatformDrivers::HasThreads()) j->worker = std::thread(work);
+    else work();  // no threads in this build: render now, on this thread
     jobs_.push_back(std::move(job));
     return true;
 }

@@ -1,14 +1,12 @@
 #include "platform/net/WebTransport.h"
 
-#include "platform/net/CurlTransport.h"
+#include "platform/PlatformDrivers.h"
 
 #include <fmt/format.h>
 
 WebTransport& WebTransport::Default() {
-    // The only place that chooses a driver. A browser build has no threads and no libcurl: its fetch
-    // driver goes here behind __EMSCRIPTEN__.
-    static CurlTransport curl;
-    return curl;
+    static const std::unique_ptr<WebTransport> driver = PlatformDrivers::MakeWebTransport();
+    return *driver;
 }
 
 std::string WebTransport::BodyTooLargeError() {

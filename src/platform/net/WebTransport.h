@@ -1,8 +1,9 @@
 #pragma once
-// The driver that carries out web requests for WebRequest. Callers never see it; a build picks one in
-// WebTransport::Default() (WebTransport.cpp), the one place that knows which drivers exist:
-//   CurlTransport   native builds: one worker thread running a libcurl multi handle
-//   (a fetch driver for the web build goes there too; WebRequest and its callers stay as they are)
+// The driver that carries out web requests for WebRequest. Callers never see it; the build's drivers
+// (PlatformDrivers::MakeWebTransport) pick one, made once by WebTransport::Default():
+//   CurlTransport    native builds: one worker thread running a libcurl multi handle
+//   FetchTransport   the browser build: the browser's own HTTP stack through emscripten_fetch, its
+//                    callbacks on the main thread
 //
 // A driver's contract:
 // - Start takes a job whose URL WebRequest has already checked (http or https, parsed) and finishes
@@ -11,9 +12,10 @@
 // - Cancel (main thread) stops the transfer; `done` is then never run. Cancelling a finished or
 //   unknown job does nothing.
 // - The safety rules of every request hold whatever the driver: only http and https (redirects
-//   included), TLS peer and host verification on, at most kMaxRedirects redirects, a body of at most
-//   kMaxBodyBytes (a larger one is an error, never a partial success), a connect time-out besides the
-//   total one.
+//   included), TLS peer and host verification on, a body of at most kMaxBodyBytes (a larger one is
+//   an error, never a partial success), the total time-out. Where the driver controls them, also at
+//   most kMaxRedirects redirects and a connect time-out; a browser keeps its own (it follows up to
+//   20 redirects, http and https only, and knows only the total time-out).
 // - Error texts never quote the URL's query string; WebRequest scrubs them again all the same.
 #include <cstddef>
 #include <cstdint>

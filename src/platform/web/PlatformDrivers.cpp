@@ -1,6 +1,7 @@
 #include "platform/PlatformDrivers.h"
 
 #include "platform/web/BrowserFrameLoop.h"
+#include "platform/web/FetchTransport.h"
 
 #include <emscripten.h>
 
@@ -36,3 +37,10 @@ EM_JS(void, sundown_keep_data, (), {
 // clang-format on
 
 void PlatformDrivers::KeepData() { sundown_keep_data(); }
+
+std::unique_ptr<WebTransport> PlatformDrivers::MakeWebTransport() {
+    return std::make_unique<FetchTransport>();
+}
+
+// The browser build is compiled without -pthread: a std::thread could not start.
+bool PlatformDrivers::HasThreads() { return false; }

@@ -1,4 +1,5 @@
 #include "platform/MainThread.h"
+#include "platform/PlatformDrivers.h"
 #include "platform/ads/SimulatedAdNetwork.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,7 @@ protected:
 
 TEST_F(AdNetwork, LoadShowAndCloseInOrderOnTheThreadAsked) {
     for (const Delivery& c : kDeliveries) {
+        if (c.mode == AdDelivery::Mode::OwnThread && !PlatformDrivers::HasThreads()) continue;
         AdService::SetRaiseAdEventsOnMainThread(c.mainThreadOption);
         TestScreen screen;
         SimulatedAdNetwork network(Filling(), c.mode);
@@ -176,6 +178,7 @@ TEST_F(AdNetwork, LoadShowAndCloseInOrderOnTheThreadAsked) {
 // run gets the same answers at the same frames on any machine, on the network's thread or not.
 TEST_F(AdNetwork, OnAFedClockAnswersComeAtTheFeedThatReachesTheirTime) {
     for (const Delivery& c : kDeliveries) {
+        if (c.mode == AdDelivery::Mode::OwnThread && !PlatformDrivers::HasThreads()) continue;
         AdService::SetRaiseAdEventsOnMainThread(c.mainThreadOption);
         AdNetworkSettings s = Filling();
         s.initLatencySeconds = 0.5f;
@@ -287,6 +290,7 @@ TEST_F(AdNetwork, TheSameSeedGivesTheSameOutcomes) {
 
 TEST_F(AdNetwork, ACancelledLoadDeliversNothing) {
     for (AdDelivery::Mode mode : {AdDelivery::Mode::OwnThread, AdDelivery::Mode::MainThreadOnly}) {
+        if (mode == AdDelivery::Mode::OwnThread && !PlatformDrivers::HasThreads()) continue;
         SimulatedAdNetwork network(Filling(0.2f), mode);
         Calls calls;
         auto record = [&](auto ad, auto) { calls.Add(ad ? "loaded" : "failed"); };

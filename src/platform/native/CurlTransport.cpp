@@ -1,4 +1,4 @@
-#include "platform/net/CurlTransport.h"
+#include "platform/native/CurlTransport.h"
 
 #include "platform/MainThread.h"
 
