@@ -1,0 +1,85 @@
+// The program's own sinf, cosf and atan2f (src/platform/FloatTrig.cpp): the same bits in every
+// build (the exact results below hold in the desktop build and, run in a page, in the browser's),
+// within one unit in the last place of the true value, and the C standard's special cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+
+namespace {
+
+std::int32_t Bits(float f) {
+    std::int32_t i;
+    std::memcpy(&i, &f, sizeof i);
+    return i;
+}
+int UlpsApart(float a, float b) { return a == b ? 0 : std::abs(Bits(a) - Bits(b)); }
+
+TEST(FloatTrig, GivesTheSameBitsInEveryBuild) {
+    struct Angle {
+        float x, sin, cos;
+    };
+    const Angle angles[] = {
+        {0x1p-1f, 0x1.eaee88p-2f, 0x1.c1528p-1f},          {0x1p+0f, 0x1.aed548p-1f, 0x1.14a28p-1f},
+        {-0x1.6p+1f, -0x1.86d224p-2f, -0x1.d93e2ap-1f},    {0x1.921fb6p+1f, -0x1.777a5cp-24f, -0x1p+0f},
+        {0x1.4p+3f, -0x1.1689fp-1f, -0x1.ad9ac8p-1f},      {0x1.9p+6f, -0x1.03425cp-1f, 0x1.b981dcp-1f},
+        {-0x1.34ap+10f, -0x1.29c532p-3f, -0x1.fa8f2cp-1f}, {0x1.0624dep-10f, 0x1.0624dcp-10f, 0x1.fffffp-1f},
+    };
+    for (const Angle& a : angles) {
+        EXPECT_EQ(Bits(std::sin(a.x)), Bits(a.sin)) << a.x;
+        EXPECT_EQ(Bits(std::cos(a.x)), Bits(a.cos)) << a.x;
+    }
+    struct Direction {
+        float y, x, angle;
+    };
+    const Direction directions[] = {
+        {0x1p+0f, 0x1p+0f, 0x1.921fb6p-1f},
+        {-0x1.333334p-2f, 0x1p+1f, -0x1.30ed38p-3f},
+        {0x1.666666p-1f, -0x1.99999ap-3f, 0x1.d95e5ap+0f},
+        {-0x1.4p+2f, -0x1.47ae14p-7f, -0x1.92a2c8p+0f},
+        {0x1.0624dep-10f, 0x1.f4p+9f, 0x1.0c6f7ap-20f},
+    };
+    for (const Direction& d : directions)
+        EXPECT_EQ(Bits(std::atan2(d.y, d.x)), Bits(d.angle)) << d.y << ", " << d.x;
+}
+
+TEST(FloatTrig, StaysWithinOneUlpOfTheTrueValue) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> small(-7, 7), large(-5000, 5000);
+    int worst = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const float x = i % 2 ? small(random) : large(random), y = small(random);
+        worst = std::max({worst, UlpsApart(std::sin(x), static_cast<float>(std::sin(double{x}))),
+                          UlpsApart(std::cos(x), static_cast<float>(std::cos(double{x}))),
+                          UlpsApart(std::atan2(y, x), static_cast<float>(std::atan2(double{y}, double{x})))});
+    }
+    EXPECT_LE(worst, 1);
+}
+
+TEST(FloatTrig, SpecialCasesFollowTheCStandard) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float pi = 0x1.921fb6p+1f, halfPi = 0x1.921fb6p+0f;
+    EXPECT_TRUE(std::signbit(std::sin(-0.0f)));
+    EXPECT_EQ(std::cos(0.0f), 1.0f);
+    EXPECT_TRUE(std::isnan(std::sin(inf)));
+    EXPECT_TRUE(std::isnan(std::cos(nan)));
+    struct Case {
+        float y, x, angle;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, 0.0f},   {-0.0f, 1.0f, -0.0f},   {0.0f, -0.0f, pi},     {-0.0f, -1.0f, -pi},
+        {1.0f, 0.0f, halfPi}, {-1.0f, 0.0f, -halfPi}, {inf, inf, pi / 4},    {-inf, -inf, -3 * pi / 4},
+        {1.0f, inf, 0.0f},    {1.0f, -inf, pi},       {-inf, 1.0f, -halfPi},
+    };
+    for (const Case& c : cases) {
+        const float a = std::atan2(c.y, c.x);
+        EXPECT_EQ(a, c.angle) << c.y << ", " << c.x;
+        EXPECT_EQ(std::signbit(a), std::signbit(c.angle)) << c.y << ", " << c.x;
+    }
+    EXPECT_TRUE(std::isnan(std::atan2(nan, 1.0f)));
+}
+
+}  // namespace
