@@ -40,15 +40,15 @@ set(SUNDOWN_RUNTIME_SOURCE_DIR /sundown)
 
 file(GLOB SUNDOWN_WEB_SCRIPTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*.js)
 
-# sundown_web_page(TARGET PAGE EXPORT): links TARGET as TARGET.js (a factory function named EXPORT
-# that starts one run), .wasm and .data (the content and the fonts), and puts web/PAGE and the
-# page's scripts beside them. The pages are ours rather than emcc's generated one (whose HTML
+# sundown_web_page(TARGET PAGES EXPORT): links TARGET as TARGET.js (a factory function named EXPORT
+# that starts one run), .wasm and .data (the content and the fonts), and puts the pages (a list of
+# file names in web/) and the pages' scripts beside them. The pages are ours rather than emcc's generated one (whose HTML
 # minifier is broken in Debian's emscripten).
-function(sundown_web_page target page export)
+function(sundown_web_page target pages export)
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  list(TRANSFORM pages PREPEND ${PROJECT_SOURCE_DIR}/web/)
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/${page} ${SUNDOWN_WEB_SCRIPTS}
-      $<TARGET_FILE_DIR:${target}>)
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${pages} ${SUNDOWN_WEB_SCRIPTS} $<TARGET_FILE_DIR:${target}>)
   set(fonts /usr/share/fonts/truetype/dejavu)
   target_link_options(${target} PRIVATE
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@${SUNDOWN_RUNTIME_SOURCE_DIR}/content"

@@ -1,6 +1,7 @@
 """Web requests in the page: the browser's fetch driver behind WebRequest, asked for the remote ads
 document by the game itself (--ads-config-url) from a real HTTP server on 127.0.0.1."""
 import json
+import socket
 
 import browser
 
@@ -8,18 +9,26 @@ DOCUMENT = json.dumps({"success": True, "ads_enabled": True, "win_interval": 3, 
                        "auto_show_interstitial": False, "show_before_scene_change": True})
 
 
+def closed_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
 class WebRequests(browser.BrowserTest):
     def test_the_remote_document_is_fetched_or_its_failure_reported(self):
-        # path: (status, body, the request's log line, the interval the game keeps)
+        base = self.server.url.rstrip("/")
+        # URL (without its query): (answer served or None, the request's log line, the interval kept)
         cases = {
-            "/ads.json": (200, DOCUMENT, "HTTP 200, %d bytes." % len(DOCUMENT), 3),
-            "/missing.json": (404, "{}", "failed: HTTP 404.", None),
-            "/huge.json": (200, " " * (64 * 1024 + 1), "failed: Response body is larger than 64 KiB.", None),
+            base + "/ads.json": ((200, DOCUMENT), "HTTP 200, %d bytes." % len(DOCUMENT), 3),
+            base + "/missing.json": ((404, "{}"), "failed: HTTP 404.", None),
+            base + "/huge.json": ((200, " " * (64 * 1024 + 1)), "failed: Response body is larger than 64 KiB.", None),
+            "http://127.0.0.1:%d/ads.json" % closed_port(): (None, "failed: Couldn't connect to server.", None),
         }
-        for path, (status, body, logged, interval) in cases.items():
-            with self.subTest(path):
-                self.server.answer(path + "?key=secret", status, body)
-                url = self.server.url.rstrip("/") + path
+        for url, (answer, logged, interval) in cases.items():
+            with self.subTest(url):
+                if answer:
+                    self.server.answer(url[len(base):] + "?key=secret", *answer)
                 code, out, err = self.run_harness(
                     ["--headless", "--scene", "Level1", "--seconds", "2", "--ads-config-url", url + "?key=secret",
                      "--dump", "out/dump.json"])
@@ -31,4 +40,4 @@ class WebRequests(browser.BrowserTest):
                 self.assertNotIn("secret", "\n".join(lines), "the query string stays out of the log")
                 prefs = json.loads(self.out_text("/out/dump.json"))["prefs"]
                 self.assertEqual(prefs.get("Cowboy_RemoteConfig_WinInterval"), interval, prefs)
-        self.assertEqual(len(self.server.httpd.requests), len(cases))
+        self.assertEqual(len(self.server.httpd.requests), 3, "each served document asked for once")

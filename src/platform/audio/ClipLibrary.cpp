@@ -193,8 +193,15 @@ bool ClipLibrary::StartScore(const fs::path& file, AudioClip& clip) {
         j->ok = renderer->Render(j->score, kMusicRate, true, j->result, j->error);
         j->done.store(true, std::memory_order_release);
     };
-    if (PlatformDrivers::HasThreads()) j->worker = std::thread(work);
-    else work();  // no threads in this build: render now, on this thread
+    if (!PlatformDrivers::HasThreads()) {
+        work();  // no threads in this build: render now, on this thread
+    } else {
+        try {
+            j->worker = std::thread(work);
+        } catch (const std::system_error&) {
+            work();  // none to be had just now: the same, on this thread
+        }
+    }
     jobs_.push_back(std::move(job));
     return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/web/FetchTransport.h"
 
+#include "platform/MainThread.h"
+
 #include <emscripten/emscripten.h>
 #include <emscripten/fetch.h>
 
@@ -14,6 +16,7 @@ struct FetchTransport::Transfer {
     Done done;
     bool cancelled = false;
     bool tooLarge = false;
+    bool ended = false;
     double startedMs = 0;
     // emscripten_fetch copies the header strings; these only need to outlive the call.
     std::vector<std::string> headerText;
@@ -58,9 +61,8 @@ void FetchTransport::Start(Job job, Done done) {
     if (!emscripten_fetch(&attr, raw->job.url.c_str())) {
         WebResponse r;
         r.error = "the browser refused to start the request";
-        Done d = std::move(raw->done);
+        MainThread::Post([done = std::move(raw->done), r = std::move(r)]() mutable { done(std::move(r)); });
         running_.erase(id);
-        d(std::move(r));
     }
 }
 
@@ -76,6 +78,9 @@ void FetchTransport::Progress(emscripten_fetch_t* fetch) {
 
 void FetchTransport::End(emscripten_fetch_t* fetch) {
     auto* t = static_cast<Transfer*>(fetch->userData);
+    // emscripten_fetch_close below reports a request it thinks unfinished once more, from inside.
+    if (t->ended) return;
+    t->ended = true;
     FetchTransport& owner = *t->owner;
     auto node = owner.running_.extract(t->job.id);
     WebResponse r;
@@ -88,7 +93,7 @@ void FetchTransport::End(emscripten_fetch_t* fetch) {
         const double elapsedMs = emscripten_get_now() - t->startedMs;
         r.error = elapsedMs >= std::max(1, t->job.timeoutSeconds) * 1000.0 - 50
                       ? "Timeout was reached"
-                      : "Couldn't connect to server (the browser gives no detail)";
+                      : "Couldn't connect to server";  // all a browser tells
     } else {
         r.body.assign(fetch->data ? fetch->data : "", static_cast<std::size_t>(fetch->numBytes));
         if (fetch->status >= 400) r.error = "HTTP " + std::to_string(fetch->status);
@@ -96,5 +101,9 @@ void FetchTransport::End(emscripten_fetch_t* fetch) {
     }
     // A final 3xx (the browser follows redirects itself) counts as an answer, as natively.
     emscripten_fetch_close(fetch);  // ended: safe to free now
-    if (node && !node.mapped()->cancelled) node.mapped()->done(std::move(r));
+    // Through the hand-over, as natively: an answer never arrives inside the Start that asked for it
+    // (the browser reports some failures at once), and always at the frame's drain.
+    if (node && !node.mapped()->cancelled)
+        MainThread::Post(
+            [done = std::move(node.mapped()->done), r = std::move(r)]() mutable { done(std::move(r)); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The browser's web request driver: each job is one emscripten_fetch (an XMLHttpRequest), whose
-// callbacks arrive on the main thread between frames, so `done` runs straight from them.
+// callbacks arrive on the main thread between frames; `done` goes through the main-thread hand-over
+// all the same, so it runs at the frame's drain as natively.
 //
 // What the browser decides rather than us: TLS (always verified), redirects (it follows them itself,
 // http and https only) and the connect time (only the total time-out is ours). The body cap is ours:
