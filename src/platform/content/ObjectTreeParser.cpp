@@ -15,8 +15,9 @@ namespace {
 
 constexpr std::string_view kObjectKeys[] = {"id",     "name",      "tag",        "layer",    "active",
                                             "parent", "transform", "components", "children", "template"};
-constexpr std::string_view kInstanceKeys[] = {"id",     "name",      "tag",      "layer",   "active",
-                                              "parent", "transform", "children", "template"};
+constexpr std::string_view kInstanceKeys[] = {"id",     "name",      "tag",      "layer",    "active",
+                                              "parent", "transform", "children", "template", "overrides"};
+constexpr std::string_view kOverrideKeys[] = {"object", "active", "transform", "component", "fields"};
 constexpr std::string_view kComponentKeys[] = {"type", "enabled", "fields"};
 constexpr std::string_view kTransformKeys[] = {"position", "rotation", "scale"};
 
@@ -236,25 +237,25 @@ private:
         std::string error;
         if (auto a = j.find("active"); a != j.end() && !ContentValues::Bool(*a, decl.active, error))
             Problem(decl.path, "active", error);
-        if (auto t = j.find("transform"); t != j.end()) {
-            if (!t->is_object()) {
-                Problem(decl.path, "transform",
-                        "expected {\"position\": ..., \"rotation\": ..., \"scale\": ...}");
-                return;
-            }
-            for (auto it = t->begin(); it != t->end(); ++it)
-                if (!Allowed(it.key(), kTransformKeys))
-                    Problem(decl.path, "transform." + it.key(),
-                            "unknown key (expected " + KeyList(kTransformKeys) + ")");
-            if (auto p = t->find("position");
-                p != t->end() && !ContentValues::Vector3(*p, decl.position, error))
-                Problem(decl.path, "transform.position", error);
-            if (auto r = t->find("rotation");
-                r != t->end() && !ContentValues::Float(*r, decl.rotation, error))
-                Problem(decl.path, "transform.rotation", error);
-            if (auto s = t->find("scale"); s != t->end() && !ContentValues::Scale(*s, decl.scale, error))
-                Problem(decl.path, "transform.scale", error);
+        if (auto t = j.find("transform"); t != j.end()) ReadTransform(*t, decl, "transform");
+    }
+
+    void ReadTransform(const json& t, ObjectDecl& decl, const std::string& key) {
+        if (!t.is_object()) {
+            Problem(decl.path, key, "expected {\"position\": ..., \"rotation\": ..., \"scale\": ...}");
+            return;
         }
+        for (auto it = t.begin(); it != t.end(); ++it)
+            if (!Allowed(it.key(), kTransformKeys))
+                Problem(decl.path, key + "." + it.key(),
+                        "unknown key (expected " + KeyList(kTransformKeys) + ")");
+        std::string error;
+        if (auto p = t.find("position"); p != t.end() && !ContentValues::Vector3(*p, decl.position, error))
+            Problem(decl.path, key + ".position", error);
+        if (auto r = t.find("rotation"); r != t.end() && !ContentValues::Float(*r, decl.rotation, error))
+            Problem(decl.path, key + ".rotation", error);
+        if (auto s = t.find("scale"); s != t.end() && !ContentValues::Scale(*s, decl.scale, error))
+            Problem(decl.path, key + ".scale", error);
     }
 
     int EmitObject(Entry& e, int parentDecl) {
@@ -379,7 +380,62 @@ private:
             if (i == 0 && !e.id.empty()) tree_.AddId(e.id, index);
             tree_.objects.push_back(std::move(copy));
         }
+        if (auto o = j.find("overrides"); o != j.end()) ApplyOverrides(*o, base, scope, label);
         return base;
+    }
+
+    // Changes made to one copy of a template, by an object's id inside it: its active flag, its local
+    // transform (the keys given) and fields of its components. A changed object is checked again with
+    // the scene, so a bad value is reported there; references in changed fields stay inside the copy.
+    void ApplyOverrides(const json& list, int base, const std::string& scope, const std::string& label) {
+        if (!list.is_array()) {
+            Problem(label, "overrides", "expected a list of {\"object\": id, ...} changes");
+            return;
+        }
+        for (std::size_t n = 0; n < list.size(); ++n) {
+            const json& o = list[n];
+            const std::string at = fmt::format("overrides[{}]", n);
+            if (!o.is_object() || !o.contains("object") || !o["object"].is_string()) {
+                Problem(label, at,
+                        "expected {\"object\": id, \"active\": ..., \"component\": type, \"fields\": {...}}");
+                continue;
+            }
+            for (auto it = o.begin(); it != o.end(); ++it)
+                if (!Allowed(it.key(), kOverrideKeys))
+                    Problem(label, at + "." + it.key(),
+                            "unknown key (expected " + KeyList(kOverrideKeys) + ")");
+            const std::string& id = o["object"].get_ref<const std::string&>();
+            const int index = tree_.Find(scope, id);
+            if (index < base) {
+                Problem(label, at + ".object",
+                        fmt::format("the template has no object with the id \"{}\"", id));
+                continue;
+            }
+            ObjectDecl& decl = tree_.objects[static_cast<std::size_t>(index)];
+            std::string error;
+            if (auto a = o.find("active"); a != o.end() && !ContentValues::Bool(*a, decl.active, error))
+                Problem(decl.path, at + ".active", error);
+            if (auto t = o.find("transform"); t != o.end()) ReadTransform(*t, decl, at + ".transform");
+            auto type = o.find("component");
+            auto fields = o.find("fields");
+            if (type == o.end() && fields == o.end()) continue;
+            if (type == o.end() || !type->is_string() || fields == o.end() || !fields->is_object()) {
+                Problem(decl.path, at,
+                        "a change of fields needs \"component\" (a type) and \"fields\" (an object)");
+                continue;
+            }
+            auto comp = std::find_if(
+                decl.components.begin(), decl.components.end(),
+                [&](const ComponentDecl& c) { return c.type == type->get_ref<const std::string&>(); });
+            if (comp == decl.components.end()) {
+                Problem(decl.path, at + ".component",
+                        fmt::format("the object has no {} component", type->get<std::string>()));
+                continue;
+            }
+            for (auto it = fields->begin(); it != fields->end(); ++it) comp->fields[it.key()] = it.value();
+            decl.fromTemplate = false;
+            decl.file = file_;
+        }
     }
 
     const BuildSettings& settings_;

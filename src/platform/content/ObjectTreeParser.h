@@ -12,7 +12,8 @@
 //    "children": [ object, ... ]}
 // or a template instance:
 //   {"id": "rider", "template": "Rider", "name": ..., "active": ..., "tag": ..., "layer": ...,
-//    "transform": {...}, "parent": ..., "children": [...]}
+//    "transform": {...}, "parent": ..., "children": [...],
+//    "overrides": [{"object": "camera", "active": true, "component": "Camera", "fields": {...}}]}
 #include "platform/content/BuildSettings.h"
 #include "platform/content/ContentProblems.h"
 #include "platform/content/ObjectTree.h"

@@ -201,6 +201,36 @@ TEST_F(SceneLoad, ATemplateInstanceInASceneIsExpandedInPlace) {
     EXPECT_EQ(quiver->GetComponent<ProbeMotor>()->target, tip);
 }
 
+// Levels share one kit of objects and change a few things in their copy of it; the template and
+// other copies stay as they are.
+TEST_F(SceneLoad, AnInstanceChangesItsOwnCopyOnly) {
+    content.Write("scenes/Level1.json", R"({"objects": [
+        {"id": "changed", "template": "Arrow", "name": "Changed", "overrides": [
+            {"object": "tip", "active": false, "transform": {"position": [2, 0.5]}},
+            {"object": "root", "component": "ProbeMotor", "fields": {"speed": 9, "label": "kit"}}]},
+        {"id": "plain", "template": "Arrow", "name": "Plain"}]})");
+    Open();
+    ASSERT_TRUE(scenes().LoadSceneNow("Level1")) << Logged();
+    SceneObject* changed = Find("Changed");
+    SceneObject* tip = Find("Changed/Tip");
+    ASSERT_NE(changed, nullptr);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(tip->activeSelf());
+    EXPECT_EQ(tip->transform().localPosition(), Vec3(2, 0.5f, 0));
+    auto* m = changed->GetComponent<ProbeMotor>();
+    EXPECT_EQ(m->speed, 9);
+    EXPECT_EQ(m->label, "kit");
+    EXPECT_EQ(m->target, tip);  // the fields not changed keep the template's values
+    EXPECT_EQ(m->data, library.FindAsset("Shared"));
+    auto* plain = Find("Plain")->GetComponent<ProbeMotor>();
+    EXPECT_EQ(plain->speed, ProbeMotor{}.speed);
+    EXPECT_TRUE(Find("Plain/Tip")->activeSelf());
+    EXPECT_EQ(Find("Plain/Tip")->transform().localPosition(), Vec3(0.5f, 0, 0));
+    const ObjectTemplate* arrow = library.FindTemplate("Arrow");
+    SceneObject* copy = scenes().Instantiate(arrow, Vec3{}, 0);
+    EXPECT_EQ(copy->GetComponent<ProbeMotor>()->speed, ProbeMotor{}.speed);
+}
+
 TEST_F(SceneLoad, EveryObjectExistsWithItsFieldsBeforeTheFirstAwakeAndStartsWaitForTheNextFrame) {
     content.Write("scenes/Level1.json", R"({"objects": [
         {"id": "a", "name": "A", "components": [{"type": "ProbeJournal", "fields": {"partner": "b"}}]},

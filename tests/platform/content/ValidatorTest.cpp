@@ -82,6 +82,18 @@ const BrokenCase kBroken[] = {
     {"broken field in a template", "templates/Arrow.json",
      R"({"objects": [{"name": "Arrow", "children": [{"name": "Tip", "components": [{"type": "ProbeMotor", "fields": {"count": 1.5}}]}]}]})",
      "Arrow/Tip", "ProbeMotor.count: expected a whole number"},
+    {"instance override of an object the template lacks", "scenes/Level1.json",
+     R"({"objects": [{"template": "Arrow", "name": "Q", "overrides": [{"object": "ghost", "active": false}]}]})",
+     "Q", "overrides[0].object: the template has no object with the id \"ghost\""},
+    {"instance override of a component the object lacks", "scenes/Level1.json",
+     R"({"objects": [{"template": "Arrow", "name": "Q", "overrides": [{"object": "tip", "component": "ProbeMotor", "fields": {"speed": 2}}]}]})",
+     "Q/Tip", "overrides[0].component: the object has no ProbeMotor component"},
+    {"instance override with a bad value", "scenes/Level1.json",
+     R"({"objects": [{"template": "Arrow", "name": "Q", "overrides": [{"object": "root", "component": "ProbeMotor", "fields": {"count": 1.5}}]}]})",
+     "Q", "ProbeMotor.count: expected a whole number"},
+    {"instance override with an unknown key", "scenes/Level1.json",
+     R"({"objects": [{"template": "Arrow", "name": "Q", "overrides": [{"object": "tip", "colour": 1}]}]})",
+     "Q", "overrides[0].colour: unknown key"},
     {"template with two roots", "templates/Arrow.json", R"({"objects": [{"name": "A"}, {"name": "B"}]})", "",
      "exactly one root object, not 2"},
     {"broken data asset", "assets/Shared.json", R"({"type": "ProbeData", "fields": {"speed": true}})", "",
@@ -113,7 +125,9 @@ protected:
         content.WriteBuild(R"("Boot", "Level1")");
         content.Write("scenes/Boot.json", R"({"objects": [{"name": "Boot"}]})");
         content.Write("scenes/Level1.json", R"({"objects": [{"name": "Level"}]})");
-        content.Write("templates/Arrow.json", R"({"objects": [{"name": "Arrow"}]})");
+        content.Write("templates/Arrow.json", R"({"objects": [{"id": "root", "name": "Arrow",
+            "components": [{"type": "ProbeMotor"}],
+            "children": [{"id": "tip", "name": "Tip", "components": [{"type": "ProbeTarget"}]}]}]})");
         content.Write("assets/Shared.json", R"({"type": "ProbeData"})");
         content.Write("assets/Counter.json", R"({"type": "OtherData", "fields": {"n": 2}})");
         content.Write("animation/Step.json", R"({"type": "AnimationClip", "fields": {"length": 0.5}})");
