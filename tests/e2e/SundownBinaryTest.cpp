@@ -64,10 +64,10 @@ TEST_F(SundownBinary, AHeadlessRunWritesTheStateDump) {
     ASSERT_NE(mesa, nullptr);
     ASSERT_NE(rig, nullptr);
     EXPECT_EQ((*mesa)["layer"], "Ground");
-    EXPECT_EQ((*mesa)["position"], nlohmann::json::parse("[24.0, -0.25, 0.0]"));
+    EXPECT_EQ((*mesa)["position"], nlohmann::json::parse("[24.0, -1.2, 0.0]"));
     const auto& box = (*mesa)["components"][0];
     EXPECT_EQ(box["type"], "BoxCollider2D");
-    EXPECT_EQ(box["fields"]["size"], nlohmann::json::parse("[3.0, 1.5]"));
+    EXPECT_EQ(box["fields"]["size"], nlohmann::json::parse("[3.0, 2.0]"));
     EXPECT_EQ(box["fields"]["friction"], 0.4);  // not in the file: the default
     const auto& cam = (*camera)["components"][0];
     EXPECT_EQ(cam["type"], "Camera");
