@@ -186,18 +186,12 @@ TEST_F(LevelFlowRun, ThePitLosesAfterTwoRealSecondsAndRestartReloads) {
     EXPECT_LT((*rider)["position"][0].get<double>(), 3.0);  // back at the start
 }
 
-// With a second level in the build order, a win on Level1 saves it and the next launch boots there.
+// A win on Level1 saves the level after it and the next launch boots there.
 TEST_F(LevelFlowRun, TheNextLaunchBootsIntoTheSavedLevel) {
-    const std::string content = CopyContent();
-    std::filesystem::copy_file(dir / "content/scenes/Level1.json", dir / "content/scenes/Level2.json");
-    json build = json::parse(ReadFile(dir / "content/build.json"));
-    build["scenes"].push_back("Level2");
-    Write("content/build.json", build.dump());
-
-    json won = Play(content + " --scene Level1", 25.3, kRideToFinish);
+    json won = Play("--scene Level1", 25.3, kRideToFinish);
     ASSERT_TRUE(Active(won, "ResultPanel"));
     EXPECT_EQ(Pref(won, "LastUnlockedLevel"), 2);
-    json relaunched = Play(content, 5);
+    json relaunched = Play("", 5);
     EXPECT_EQ(relaunched["scene"]["name"], "Level2");
     EXPECT_EQ(Pref(relaunched, "LastUnlockedLevel"), 2);
 }
