@@ -22,10 +22,13 @@ const std::string kFightOntoTheMesa =
     "7.85 pointer down 700 420\n7.90 pointer up 700 420\n"
     "8.50 pointer down 700 420\n8.55 pointer up 700 420\n"
     "10.18 key down Space\n10.28 key up Space\n";
-// On over the gap and over the crate.
+// On over the gap and onto the crate; stopped before the last barricade, an arrow into the target on
+// the post behind it opens the way to the finish.
 const std::string kRideToFinish =
     kFightOntoTheMesa +
-    "14.85 key down Space\n14.95 key up Space\n20.75 key down Space\n20.85 key up Space\n";
+    "14.85 key down Space\n14.95 key up Space\n20.75 key down Space\n20.85 key up Space\n"
+    "23.42 key up Right\n24.72 pointer down 640 420\n25.17 pointer move 552.5 337.8\n"
+    "25.52 pointer up 552.5 337.8\n25.82 key down Right\n";
 // Straight on from the mesa into the gap.
 const std::string kRideIntoThePit = kFightOntoTheMesa;
 
@@ -129,7 +132,7 @@ TEST_F(LevelFlowRun, TheSplashHoldsThenTheSavedLevelLoads) {
 }
 
 TEST_F(LevelFlowRun, TheFinishLineWinsAndNextLoadsTheSavedLevel) {
-    json won = Play("--scene Level1 --screenshot " + Path("win_panel.png") + " --screenshot-at 24.8", 25.3,
+    json won = Play("--scene Level1 --screenshot " + Path("win_panel.png") + " --screenshot-at 29.2", 29.7,
                     kRideToFinish);
     ASSERT_TRUE(Active(won, "ResultPanel"));
     EXPECT_EQ(Fields(won, "ResultTitle", "Text")["text"], "YOU WIN!");
@@ -146,7 +149,7 @@ TEST_F(LevelFlowRun, TheFinishLineWinsAndNextLoadsTheSavedLevel) {
     EXPECT_EQ(Pref(won, "Cowboy_CompletedLevels"), 1);
     // Paused since the win: scaled time stopped there.
     const double winAt = won["time"].get<double>();
-    EXPECT_LT(winAt, 24.3);
+    EXPECT_LT(winAt, 29.2);
 
     std::filesystem::remove_all(dir / "data");
     json next = Play("--scene Level1", winAt + 2.0, kRideToFinish + Press(won, "NextButton", winAt + 1.0));
@@ -188,7 +191,7 @@ TEST_F(LevelFlowRun, ThePitLosesAfterTwoRealSecondsAndRestartReloads) {
 
 // A win on Level1 saves the level after it and the next launch boots there.
 TEST_F(LevelFlowRun, TheNextLaunchBootsIntoTheSavedLevel) {
-    json won = Play("--scene Level1", 25.3, kRideToFinish);
+    json won = Play("--scene Level1", 29.7, kRideToFinish);
     ASSERT_TRUE(Active(won, "ResultPanel"));
     EXPECT_EQ(Pref(won, "LastUnlockedLevel"), 2);
     json relaunched = Play("", 5);
@@ -239,7 +242,7 @@ TEST_F(LevelFlowRun, TheSecondWinShowsTheOwedAdBeforeNextLoads) {
     Write("content/ads.json", network.dump());
     const std::string args = content + " --scene Level1 --ads-config-url " + server.Url("/ads.json");
 
-    json first = Play(args, 25.3, kRideToFinish);
+    json first = Play(args, 29.7, kRideToFinish);
     EXPECT_EQ(Pref(first, "Cowboy_CompletedLevels"), 1);
     EXPECT_EQ(Pref(first, "Cowboy_ReviewRequested"), 1);
     EXPECT_EQ(Pref(first, "Cowboy_RemoteConfig_WinInterval"), 1);
@@ -262,7 +265,7 @@ TEST_F(LevelFlowRun, TheSecondWinShowsTheOwedAdBeforeNextLoads) {
 
     // Restore the store as the first run left it and play on until the card has closed.
     std::filesystem::remove_all(dir / "data");
-    Play(args, 25.3, kRideToFinish);
+    Play(args, 29.7, kRideToFinish);
     json after = Play(args, winAt + 5.0, kRideToFinish + press);
     EXPECT_EQ(after["scene"]["name"], "Level1");
     EXPECT_EQ(after["timeScale"], 1.0);

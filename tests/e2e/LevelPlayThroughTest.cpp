@@ -23,8 +23,11 @@ struct Level {
 void PrintTo(const Level& l, std::ostream* os) { *os << l.scene; }
 
 const Level kLevels[] = {
-    {"Level1", 23.1, 25}, {"Level2", 24.9, 27}, {"Level3", 31.0, 33},
-    {"Level4", 30.3, 32}, {"Level5", 40.7, 43},
+    {"Level1", 28.2, 30},  // ride, jump, the sword's barricade, the bow's last barricade
+    {"Level2", 24.9, 27},  // slopes, canyons, canteens
+    {"Level3", 31.0, 33},  // the bow: three targets
+    {"Level4", 30.3, 32},  // the sword among hazards
+    {"Level5", 40.7, 43},  // everything, at sundown
 };
 
 std::vector<std::string> BuildOrder() {

@@ -1,6 +1,7 @@
 // The shipped Level1 with the shipped rider and its input mapping: the rider stands on the ground,
 // and a walking rider that jumps where a player would gets over the level's obstacles.
 #include "Recorder.h"
+#include "combat/Dummy.h"
 #include "flow/CowboyWinLosePanel.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
@@ -62,8 +63,9 @@ TEST_F(Level1Ride, TheRiderStandsOnTheGround) {
 }
 
 // Full right input, a jump from the ground whenever a gap opens under the next stride or
-// something solid blocks the way at chest height, and the sword at the barricade's dummy, whose end
-// opens the way.
+// something solid blocks the way at chest height, the sword at the barricade's dummy, whose end
+// opens the way, and before the last barricade an arrow's worth of damage to the target behind it
+// (the play-through in tests/e2e shoots it with the bow).
 TEST_F(Level1Ride, AWalkingRiderJumpsAndFightsItsWayToTheFinish) {
     PhysicsWorld2D& physics = PhysicsWorld2D::Of(engine.ActiveScene());
     const LayerMask ground = LayerMask::Of(8);
@@ -71,8 +73,12 @@ TEST_F(Level1Ride, AWalkingRiderJumpsAndFightsItsWayToTheFinish) {
     ASSERT_TRUE(input->SetAxisOverride("Horizontal", 1));
     const SceneObject* gate = engine.ActiveScene().Find("Barricade/Block");
     const SceneObject* gateDummy = engine.ActiveScene().Find("GateDummy");
+    const SceneObject* lastGate = engine.ActiveScene().Find("LastBarricade/Block");
+    SceneObject* postTarget = engine.ActiveScene().Find("PostTarget");
     ASSERT_NE(gate, nullptr);
     ASSERT_NE(gateDummy, nullptr);
+    ASSERT_NE(lastGate, nullptr);
+    ASSERT_NE(postTarget, nullptr);
     rider->AddComponent<EachFrame>()->call = [&] {
         const Vec2 feet = Feet();
         const bool gapAhead = !physics.Raycast(feet + Vec2{0.3f, 0.5f}, {0, -1}, 1.5f, ground);
@@ -80,6 +86,8 @@ TEST_F(Level1Ride, AWalkingRiderJumpsAndFightsItsWayToTheFinish) {
         if (motor->IsGrounded && (gapAhead || blocked)) controller->Jump();
         if (gate->activeSelf() && std::abs(gateDummy->transform().position().x - feet.x) < 1.4f)
             controller->MeleeAttack();
+        if (lastGate->activeSelf() && lastGate->transform().position().x - feet.x < 3)
+            postTarget->GetComponent<Dummy>()->TakeDamage(7.5f, nullptr);
     };
     const SceneObject* finish = engine.ActiveScene().Find("FinishLine");
     ASSERT_NE(finish, nullptr);
@@ -94,6 +102,7 @@ TEST_F(Level1Ride, AWalkingRiderJumpsAndFightsItsWayToTheFinish) {
     EXPECT_TRUE(panel->PanelAlreadyShown());
     EXPECT_GE(Feet().x, goal - 2);
     EXPECT_FALSE(gate->activeSelf());
+    EXPECT_FALSE(lastGate->activeSelf());
 }
 
 }  // namespace
