@@ -92,7 +92,11 @@ TEST_P(LevelPlayThrough, TheScriptedRideWinsAndSavesTheNextLevel) {
     EXPECT_EQ(Fields(won, "ResultTitle", "Text")["text"], "YOU WIN!");
     EXPECT_EQ(won["prefs"].value("LastUnlockedLevel", -1), next);
     EXPECT_FALSE(Fields(won, "Rider", "AnimalHealth")["isDead"].get<bool>());
-    EXPECT_EQ(won["log"]["errors"], 0);
+    // The simulated ad network answers on its own clock, so whether a load before the win finds no
+    // fill depends on the machine's speed; nothing else may go wrong.
+    for (const json& line : won["log"]["lines"])
+        if (line["level"] == "error")
+            EXPECT_EQ(line["message"].get<std::string>().rfind("Interstitial failed to load", 0), 0u) << line;
     Keep(std::string(level.scene) + "_finish.png");
 }
 
