@@ -267,7 +267,7 @@ TEST_F(LevelFlowRun, TheSecondWinShowsTheOwedAdBeforeNextLoads) {
     std::filesystem::remove_all(dir / "data");
     Play(args, 29.7, kRideToFinish);
     json after = Play(args, winAt + 5.0, kRideToFinish + press);
-    EXPECT_EQ(after["scene"]["name"], "Level1");
+    EXPECT_EQ(after["scene"]["buildIndex"], LevelAfterLevel1());
     EXPECT_EQ(after["timeScale"], 1.0);
     EXPECT_FALSE(Active(after, "ResultPanel"));  // the level loaded after the ad
     std::vector<std::string> lines;
