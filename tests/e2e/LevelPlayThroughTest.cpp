@@ -94,9 +94,10 @@ TEST_P(LevelPlayThrough, TheScriptedRideWinsAndSavesTheNextLevel) {
     EXPECT_FALSE(Fields(won, "Rider", "AnimalHealth")["isDead"].get<bool>());
     // The simulated ad network answers on its own clock, so whether a load before the win finds no
     // fill depends on the machine's speed; nothing else may go wrong.
-    for (const json& line : won["log"]["lines"])
-        if (line["level"] == "error")
-            EXPECT_EQ(line["message"].get<std::string>().rfind("Interstitial failed to load", 0), 0u) << line;
+    for (const json& line : won["log"]["lines"]) {
+        if (line["level"] != "error") continue;
+        EXPECT_EQ(line["message"].get<std::string>().rfind("Interstitial failed to load", 0), 0u) << line;
+    }
     Keep(std::string(level.scene) + "_finish.png");
 }
 
