@@ -26,7 +26,13 @@ public:
     double realtimeExact() const { return realtime_; }
 
     // A negative or non-finite scale reads as 0 from the next frame on.
-    void SetTimeScale(float scale) { timeScale_ = scale; }
+    void SetTimeScale(float scale) {
+        timeScale_ = scale;
+        ++timeScaleWrites_;
+    }
+    // How many times the scale was set: whoever pauses can tell on resuming whether someone else
+    // set it meanwhile (and then leave it as they did), even when the value stayed the same.
+    std::uint64_t timeScaleWrites() const { return timeScaleWrites_; }
 
     // Starts a frame of `realDelta` seconds (capped at kMaxFrameDelta for the game clocks).
     void BeginFrame(float realDelta);
@@ -40,4 +46,5 @@ private:
     float timeScale_ = 1, frameDelta_ = 0;
     double time_ = 0, unscaledTime_ = 0, realtime_ = 0, accumulator_ = 0;
     std::int64_t frameCount_ = 0;
+    std::uint64_t timeScaleWrites_ = 0;
 };

@@ -10,6 +10,10 @@
 #include <cstring>
 
 static_assert(SDL_NUM_SCANCODES == 512, "key slots assume SDL2's 512 scancodes");
+static_assert(static_cast<int>(GamepadButton::DpadRight) == SDL_CONTROLLER_BUTTON_DPAD_RIGHT &&
+                  static_cast<int>(GamepadButton::Start) == SDL_CONTROLLER_BUTTON_START,
+              "GamepadButton follows SDL's button order");
+static_assert(SDL_CONTROLLER_AXIS_TRIGGERRIGHT == 5, "six controller axes");
 
 namespace {
 
@@ -35,9 +39,11 @@ float StickValue(Sint16 raw) {
     return std::copysign((magnitude - Input::kStickDeadZone) / (1 - Input::kStickDeadZone), v);
 }
 
+float Norm(Sint16 raw) { return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f); }
+
 }  // namespace
 
-Input::Input(Engine& /*engine*/) {}
+Input::Input(Engine& /*engine*/) : negativeKeys_{SDLK_LEFT, SDLK_a}, positiveKeys_{SDLK_RIGHT, SDLK_d} {}
 
 Input::~Input() {
     // Whoever initialised the controller subsystem may have shut SDL down already.
@@ -145,6 +151,54 @@ Touch Input::TouchAt(int index) const {
     return t;
 }
 
+bool Input::PadHeld(GamepadButton b) const {
+    const int i = static_cast<int>(b);
+    return i >= 0 && i < kPadButtons && pad_[i].held;
+}
+bool Input::PadPressed(GamepadButton b) const {
+    const int i = static_cast<int>(b);
+    return i >= 0 && i < kPadButtons && Down(pad_[i]);
+}
+bool Input::PadReleased(GamepadButton b) const {
+    const int i = static_cast<int>(b);
+    return i >= 0 && i < kPadButtons && Up(pad_[i]);
+}
+
+Vec2 Input::PadStick(GamepadStick stick) const {
+    if (grab_) return {};
+    const int x = stick == GamepadStick::Left ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_RIGHTX;
+    // SDL's y grows downwards.
+    const Vec2 v{Norm(padAxes_[x]), -Norm(padAxes_[x + 1])};
+    const float length = v.Length();
+    if (length <= kStickDeadZone) return {};
+    const float scaled = std::min(1.0f, (length - kStickDeadZone) / (1 - kStickDeadZone));
+    return v * (scaled / length);
+}
+
+float Input::PadTrigger(GamepadTrigger trigger) const {
+    if (grab_) return 0;
+    const int a =
+        trigger == GamepadTrigger::Left ? SDL_CONTROLLER_AXIS_TRIGGERLEFT : SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    const float v = std::max(0.0f, Norm(padAxes_[a]));
+    return v <= kTriggerDeadZone ? 0.0f : (v - kTriggerDeadZone) / (1 - kTriggerDeadZone);
+}
+
+bool Input::EnableGamepads(const std::filesystem::path& mappingFile) {
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        Log::Errorf("Input: game controllers are off: {}.", SDL_GetError());
+        return false;
+    }
+    std::error_code ec;
+    if (!mappingFile.empty() && std::filesystem::is_regular_file(mappingFile, ec)) {
+        const int added = SDL_GameControllerAddMappingsFromFile(mappingFile.string().c_str());
+        if (added < 0)
+            Log::Warningf("Input: {}: not read as controller mappings: {}.", mappingFile.string(),
+                          SDL_GetError());
+        else Log::Infof("Input: {} controller mapping(s) from {}.", added, mappingFile.string());
+    }
+    return true;
+}
+
 bool Input::AxisKnown(std::string_view axis) { return axis == "Horizontal"; }
 
 float Input::AxisRaw(std::string_view axis) const {
@@ -156,10 +210,9 @@ float Input::AxisRaw(std::string_view axis) const {
         return 0;
     }
     if (grab_) return 0;
-    static const int kLeft = SlotOf(SDLK_LEFT), kA = SlotOf(SDLK_a);
-    static const int kRight = SlotOf(SDLK_RIGHT), kD = SlotOf(SDLK_d);
-    const bool left = keys_[kLeft].held || keys_[kA].held;
-    const bool right = keys_[kRight].held || keys_[kD].held;
+    const auto anyHeld = [this](const AxisKeys& keys) { return KeyHeld(keys[0]) || KeyHeld(keys[1]); };
+    const bool left = anyHeld(negativeKeys_) || PadHeld(GamepadButton::DpadLeft);
+    const bool right = anyHeld(positiveKeys_) || PadHeld(GamepadButton::DpadRight);
     float value = static_cast<float>(right) - static_cast<float>(left);
     if (std::fabs(stick_) > std::fabs(value)) value = stick_;
     if (std::fabs(override_) > std::fabs(value)) value = override_;
@@ -170,6 +223,21 @@ bool Input::SetAxisOverride(std::string_view axis, float value) {
     if (!AxisKnown(axis)) return false;
     override_ = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
     return true;
+}
+
+bool Input::SetAxisKeys(std::string_view axis, AxisKeys negative, AxisKeys positive) {
+    if (!AxisKnown(axis)) return false;
+    negativeKeys_ = negative;
+    positiveKeys_ = positive;
+    return true;
+}
+
+Input::KeyCode Input::FirstKeyPressed() const {
+    for (int slot = 1; slot < kKeySlots; ++slot) {
+        if (!Down(keys_[slot])) continue;
+        return slot < kAsciiKeys ? slot : static_cast<KeyCode>((slot - kAsciiKeys) | SDLK_SCANCODE_MASK);
+    }
+    return 0;
 }
 
 void Input::SetScreenSize(int width, int height) {
@@ -261,6 +329,9 @@ void Input::TouchEnd(std::int64_t fingerId, Vec2 at, TouchPhase how) {
 void Input::ReleaseAll() {
     for (Edge& e : keys_) Release(e);
     for (Edge& e : buttons_) Release(e);
+    for (Edge& e : pad_) Release(e);
+    padAxes_ = {};
+    stick_ = 0;
     for (int i = 0; i < touchCount_; ++i)
         TouchEnd(touches_[i].touch.fingerId, touches_[i].touch.position, TouchPhase::Canceled);
 }
@@ -279,14 +350,22 @@ void Input::CloseController(std::int32_t instanceId) {
         controllers_.erase(controllers_.begin() + static_cast<std::ptrdiff_t>(i));
         break;
     }
-    stick_ = 0;  // a stick unplugged mid-push must not keep steering
+    // A pad unplugged mid-push must not keep steering, nor its buttons stay down.
+    for (Edge& e : pad_) Release(e);
+    padAxes_ = {};
+    stick_ = 0;
+}
+
+void Input::PadAxisEvent(int axis, std::int16_t raw) {
+    if (axis < 0 || axis >= kPadAxes) return;
+    padAxes_[axis] = raw;
+    if (axis == SDL_CONTROLLER_AXIS_LEFTX) stick_ = StickValue(raw);
+    const bool trigger = axis >= SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+    if (std::fabs(Norm(raw)) > (trigger ? kTriggerDeadZone : kStickDeadZone)) padInUse_ = true;
 }
 
 void Input::SetGrab(Grab* grab) {
-    if (grab && !grab_) {
-        ReleaseAll();
-        stick_ = 0;
-    }
+    if (grab && !grab_) ReleaseAll();
     grab_ = grab;
 }
 
@@ -330,8 +409,12 @@ void Input::HandleSdlEvent(const SDL_Event& e) {
             if (e.key.repeat) return;
             int slot = SlotOf(e.key.keysym.sym);
             if (slot < 0) return;
-            if (e.type == SDL_KEYDOWN) Press(keys_[slot]);
-            else Release(keys_[slot]);
+            if (e.type == SDL_KEYDOWN) {
+                Press(keys_[slot]);
+                padInUse_ = false;
+            } else {
+                Release(keys_[slot]);
+            }
             return;
         }
         case SDL_MOUSEMOTION:
@@ -344,8 +427,12 @@ void Input::HandleSdlEvent(const SDL_Event& e) {
             mouse_ = FromSdl(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             int b = ButtonIndex(e.button.button);
             if (b < 0) return;
-            if (e.type == SDL_MOUSEBUTTONDOWN) Press(buttons_[b]);
-            else Release(buttons_[b]);
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                Press(buttons_[b]);
+                padInUse_ = false;
+            } else {
+                Release(buttons_[b]);
+            }
             return;
         }
         case SDL_FINGERDOWN:
@@ -354,19 +441,33 @@ void Input::HandleSdlEvent(const SDL_Event& e) {
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
             const Vec2 at = EventPosition(e);
             std::int64_t id = e.tfinger.fingerId;
-            if (e.type == SDL_FINGERDOWN) TouchDown(id, at);
-            else if (e.type == SDL_FINGERMOTION) TouchMove(id, at);
+            if (e.type == SDL_FINGERDOWN) {
+                TouchDown(id, at);
+                padInUse_ = false;
+            } else if (e.type == SDL_FINGERMOTION) TouchMove(id, at);
             else TouchEnd(id, at, TouchPhase::Ended);
             return;
         }
-        case SDL_CONTROLLERAXISMOTION:
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick_ = StickValue(e.caxis.value);
+        case SDL_CONTROLLERAXISMOTION: PadAxisEvent(e.caxis.axis, e.caxis.value); return;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (e.cbutton.button >= kPadButtons) return;
+            if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+                Press(pad_[e.cbutton.button]);
+                padInUse_ = true;
+            } else {
+                Release(pad_[e.cbutton.button]);
+            }
             return;
         case SDL_CONTROLLERDEVICEADDED: OpenController(e.cdevice.which); return;
         case SDL_CONTROLLERDEVICEREMOVED: CloseController(e.cdevice.which); return;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SetScreenSize(e.window.data1, e.window.data2);
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                ReleaseAll();
+                Press(unfocused_);
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Release(unfocused_);
             return;
         default: return;
     }

@@ -26,12 +26,22 @@
 //
 // The raw axis "Horizontal" combines three sources and reads the one of largest magnitude (on a tie:
 // keys, then stick, then override):
-//   keys      A / Left arrow -1, D / Right arrow +1; both directions held give 0
+//   keys      Left arrow / A / a game controller's d-pad left -1, Right arrow / D / d-pad right +1
+//             (the keys can be changed: SetAxisKeys); both directions held give 0
 //   stick     a game controller's left stick x, with a dead zone, rescaled to reach -1..1
 //   override  an explicit analogue value (the input script's `axis Horizontal V`); it holds until
 //             set back to 0
 // So a pressed direction key always wins over an analogue value, and releasing it brings the
 // analogue value back.
+//
+// Game controllers (SDL's game controller API, so any pad in SDL's mapping database reads the same)
+// are opened as they are plugged in and closed as they go; their buttons have edges like keys, their
+// sticks read with a dead zone and y up, their triggers 0..1. Several pads read as one. Nothing
+// reaches the service until EnableGamepads has started SDL's controller subsystem (the window does
+// it); `gamepadInUse` says whether the pad, rather than keys, mouse or touch, was used last.
+//
+// Focus: losing it is an edge of its own (FocusLost, for the frame that follows), beside the release
+// of everything held.
 //
 // Game code reads the current engine's service: `Input::Current().KeyPressed(jumpKey)`. Without an
 // engine or without this module Current() is a service that nothing feeds, so every query reads
@@ -47,6 +57,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +67,29 @@ union SDL_Event;
 struct _SDL_GameController;
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// A game controller's buttons and axes, in SDL's order and with its meaning (A is the bottom face
+// button, whatever the pad prints on it).
+enum class GamepadButton {
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Guide,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    Count
+};
+enum class GamepadStick { Left, Right };
+enum class GamepadTrigger { Left, Right };
 
 struct Touch {
     std::int64_t fingerId = 0;
@@ -80,6 +114,7 @@ public:
     static constexpr int kMaxTouches = 10;  // further simultaneous fingers are ignored
     static constexpr int kMouseButtons = 5;
     static constexpr float kStickDeadZone = 0.19f;
+    static constexpr float kTriggerDeadZone = 0.1f;
 
     explicit Input(Engine& engine);
     ~Input() override;
@@ -121,11 +156,33 @@ public:
     int touchCount() const { return touchCount_; }
     Touch TouchAt(int index) const;  // 0 <= index < touchCount()
 
+    // Game controllers: buttons down this frame / up this frame / held, over every open pad.
+    bool PadHeld(GamepadButton button) const;
+    bool PadPressed(GamepadButton button) const;
+    bool PadReleased(GamepadButton button) const;
+    // A stick with a round dead zone, rescaled to reach length 1; x right, y up.
+    Vec2 PadStick(GamepadStick stick) const;
+    float PadTrigger(GamepadTrigger trigger) const;  // 0..1, with a dead zone
+    int gamepadCount() const { return static_cast<int>(controllers_.size()); }
+    bool gamepadInUse() const { return padInUse_ && !controllers_.empty(); }
+    // Starts SDL's controller subsystem (whose events then arrive with the window's) and adds the
+    // mappings of `mappingFile` (SDL's gamecontrollerdb.txt format) when it exists. False, logged,
+    // when SDL cannot.
+    static bool EnableGamepads(const std::filesystem::path& mappingFile = {});
+
+    // The window lost focus: true in the frame its event arrives.
+    bool FocusLost() const { return Down(unfocused_); }
+
     // 0 (and an error, once per name) for an axis other than "Horizontal" (see AxisKnown).
     float AxisRaw(std::string_view axis) const;
     static bool AxisKnown(std::string_view axis);
     // Returns false (and changes nothing) for an unknown axis; the value is clamped to -1..1.
     bool SetAxisOverride(std::string_view axis, float value);
+    // The keys that push an axis to -1 and to +1, two each (0 for none). False for an unknown axis.
+    using AxisKeys = std::array<KeyCode, 2>;
+    bool SetAxisKeys(std::string_view axis, AxisKeys negative, AxisKeys positive);
+    // A key that went down this frame (the lowest code when several did), or 0: for "press a key".
+    KeyCode FirstKeyPressed() const;
 
     // Something that takes every input event for itself for a while (a full-screen ad over the
     // game). While one is set, key, mouse, touch and controller events go to it alone, so the game
@@ -175,6 +232,7 @@ private:
     void TouchEnd(std::int64_t fingerId, Vec2 at, TouchPhase how);
     void Age(TouchSlot& s);  // first change of a frame: Began/Moved become Stationary, ends show
     void ReleaseAll();
+    void PadAxisEvent(int axis, std::int16_t raw);
     void OpenController(int deviceIndex);
     void CloseController(std::int32_t instanceId);
     Input() = default;  // the neutral service behind Current()
@@ -188,6 +246,13 @@ private:
     int touchCount_ = 0;
     Vec2 mouse_;
     float stick_ = 0, override_ = 0;
+    AxisKeys negativeKeys_{}, positiveKeys_{};  // set in the constructor
+    static constexpr int kPadButtons = static_cast<int>(GamepadButton::Count);
+    static constexpr int kPadAxes = 6;  // left x, y, right x, y, left trigger, right trigger
+    std::array<Edge, kPadButtons> pad_{};
+    std::array<std::int16_t, kPadAxes> padAxes_{};
+    bool padInUse_ = false;
+    Edge unfocused_;
     int width_ = kDefaultScreenWidth, height_ = kDefaultScreenHeight;
     std::vector<_SDL_GameController*> controllers_;
     std::vector<std::unique_ptr<Source>> sources_;

@@ -19,6 +19,7 @@ float Time::unscaledTime() { return Clock().unscaledTime(); }
 float Time::realtimeSinceStartup() { return Clock().realtimeSinceStartup(); }
 float Time::timeScale() { return Clock().timeScale(); }
 std::int64_t Time::frameCount() { return Clock().frameCount(); }
+std::uint64_t Time::timeScaleWrites() { return Clock().timeScaleWrites(); }
 
 void Time::SetTimeScale(float scale) {
     if (Engine* e = Engine::Current()) e->clock().SetTimeScale(scale);

@@ -14,7 +14,8 @@ struct Time {
     static float unscaledTime();          // unscaled seconds since start
     static float realtimeSinceStartup();  // unscaled, uncapped; deterministic in headless runs
     static float timeScale();
-    static std::int64_t frameCount();  // frames completed before this one
+    static std::int64_t frameCount();        // frames completed before this one
+    static std::uint64_t timeScaleWrites();  // see FrameClock::timeScaleWrites
 
     // On the current engine's clock; does nothing without an engine.
     static void SetTimeScale(float scale);
