@@ -1,5 +1,6 @@
 #include "app/Harness.h"
 
+#include "app/ContentReloader.h"
 #include "app/HarnessDrivers.h"
 #include "app/HarnessOptions.h"
 #include "app/InputScript.h"
@@ -114,16 +115,11 @@ bool CheckDestination(const char* option, const fs::path& file, std::string& err
 }
 
 int Validate(ContentLibrary& library, const fs::path& dir) {
-    library.Open(dir);
-    ContentProblems problems;
-    library.ValidateAll(problems);
-    for (const ContentProblem& p : problems.All()) std::printf("%s\n", p.ToString().c_str());
-    AdNetworkSettings ads;
-    std::string adsError;
-    const bool adsOk = AdNetworkSettings::Load(dir, ads, adsError);
-    if (!adsOk) std::printf("%s\n", adsError.c_str());
-    if (!problems.Empty() || !adsOk) {
-        std::printf("%zu problem(s)\n", problems.Count() + (adsOk ? 0 : 1));
+    std::vector<std::string> lines;
+    const bool ok = ContentReloader::Check(library, dir, lines);
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    if (!ok) {
+        std::printf("%zu problem(s)\n", lines.size());
         return 1;
     }
     std::printf("content OK: %d scene(s), %zu template(s), %zu data asset(s)\n",
@@ -163,7 +159,9 @@ int RunSundown(int argc, char** argv) {
                         contentDir.string()));
 
     // The library outlives the engine: components may look at shared assets while they are torn down.
+    // So do the libraries --watch reads.
     ContentLibrary library;
+    std::unique_ptr<ContentReloader> reloader;
     Engine engine;
     Input& input = engine.Module<Input>();  // first, so every later module sees this frame's input
     engine.Module<EventSystem>();           // pointers reach the UI before the frame's steps
@@ -209,6 +207,9 @@ int RunSundown(int argc, char** argv) {
     if (!o.dataDir.empty()) DataDir::SetExplicit(o.dataDir);
     Preferences::OpenShared(DataDir::Path());
     Analytics::OpenShared(DataDir::Path());
+    // Pads arrive with the window's events; a player's own mappings may sit beside the saves.
+    if (drivers.video == HarnessDrivers::Video::Window)
+        Input::EnableGamepads(DataDir::Path() / "gamecontrollerdb.txt");
     struct ClosePrefs {
         ~ClosePrefs() {
             Analytics::CloseShared();
@@ -234,6 +235,12 @@ int RunSundown(int argc, char** argv) {
     SceneManager& scenes = engine.Module<SceneManager>();
     scenes.SetContent(&library);
     if (!scenes.LoadSceneNow(start)) return Fail(fmt::format("scene \"{}\" could not be loaded", start));
+    if (o.watch) {
+        reloader = std::make_unique<ContentReloader>(contentDir, scenes, [](const std::string& line) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        });
+    }
 
     // Without --screenshot-at the shot is of the last frame (the one reaching --seconds on a clock
     // that cannot count the frames ahead).
@@ -244,6 +251,7 @@ int RunSundown(int argc, char** argv) {
     const auto runFrame = [&] {
         if (g_stop || engine.QuitRequested() || (drivers.frames && frame >= *drivers.frames)) return false;
         if (drivers.seconds && engine.clock().unscaledTime() >= *drivers.seconds) return false;
+        if (reloader) reloader->Poll(engine.clock().unscaledTime());
         const float delta = drivers.time->Next();
         // The frame about to run ends at FrameEnd(); the shot is of the first one at or after S.
         const bool lastFrame = drivers.frames && frame + 1 == *drivers.frames;

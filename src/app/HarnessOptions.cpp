@@ -47,6 +47,8 @@ const char* HarnessOptions::Usage() {
            "  --ads-config-url URL   fetch the remote ads document from URL (http or https; default\n"
            "                         $SUNDOWN_ADS_CONFIG_URL, else the level's own setting)\n"
            "  --validate             check every scene, template and asset; exit 1 on any problem\n"
+           "  --watch                reload the scene when a content file changes (a broken file is\n"
+           "                         reported and the running scene kept)\n"
            "  --help                 show this help\n"
            "  --version              print the version\n"
            "Without --seconds or --frames a run goes on until the game quits or it is interrupted.\n";
@@ -106,6 +108,7 @@ bool HarnessOptions::Parse(int argc, const char* const* argv, HarnessOptions& o,
         else if (name == "--version") ok = flag(o.version);
         else if (name == "--headless") ok = flag(o.headless);
         else if (name == "--validate") ok = flag(o.validate);
+        else if (name == "--watch") ok = flag(o.watch);
         else if (name == "--scene") {
             std::string_view v;
             ok = value(v);

@@ -16,6 +16,7 @@ struct HarnessOptions {
 
     bool headless = false;
     bool validate = false;
+    bool watch = false;  // reload the active scene when the content changes
     bool help = false;
     bool version = false;
     std::string scene;                        // a name or a build index; empty: build index 0

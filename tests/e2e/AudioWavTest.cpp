@@ -59,7 +59,7 @@ TEST_F(LevelSound, RidingIsHeardAndTheJumpOnTopOfIt) {
 
 // Clicks on the level's settings button and then on one of the switches of the settings card.
 std::string Switch(const char* which) {
-    const std::string y = std::string(which) == "music" ? "390" : "290";
+    const std::string y = std::string(which) == "music" ? "585" : "505";
     return "0.3 pointer down 1100 650\n0.35 pointer up 1100 650\n0.8 pointer down 620 " + y +
            "\n0.85 pointer up 620 " + y + "\n";
 }
