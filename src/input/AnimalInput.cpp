@@ -80,10 +80,15 @@ void AnimalInput::Update() {
     controller->InputMove = {buttonInput != 0 ? buttonInput : keyboardInput, 0};
     runKeyboard = bindings_.Held(input, KeyAction::Run);
     controller->InputMoveModifier = runKeyboard || runBtn;
-    if (bindings_.Pressed(input, KeyAction::Jump) || input.PadPressed(GamepadButton::A)) Jump();
-    if (bindings_.Pressed(input, KeyAction::Dash) || input.PadPressed(GamepadButton::B)) controller->Dash();
+    // Paused, keys and pad belong to the menus: a key pressed to rebind it must not jump or dash
+    // the rider when the game resumes.
+    const bool paused = Time::timeScale() <= 0;
+    if (!paused && (bindings_.Pressed(input, KeyAction::Jump) || input.PadPressed(GamepadButton::A))) Jump();
+    if (!paused && (bindings_.Pressed(input, KeyAction::Dash) || input.PadPressed(GamepadButton::B)))
+        controller->Dash();
     const bool trigger = input.PadTrigger(GamepadTrigger::Right) > 0.5f;
-    if (input.PadPressed(GamepadButton::X) || (trigger && !triggerHeld_)) controller->MeleeAttack();
+    if (!paused && (input.PadPressed(GamepadButton::X) || (trigger && !triggerHeld_)))
+        controller->MeleeAttack();
     triggerHeld_ = trigger;
     if (dragInput) {
         dragInput->InputLoop();
@@ -91,7 +96,7 @@ void AnimalInput::Update() {
         controller->shootDirection = aim.xy();
         controller->shootForce = dragInput->GetDistance();
     }
-    GamepadAim(input.PadStick(GamepadStick::Right));
+    if (!paused) GamepadAim(input.PadStick(GamepadStick::Right));
 }
 
 void AnimalInput::GamepadAim(Vec2 stick) {

@@ -12,7 +12,7 @@
 // "Horizontal" axis through the input service; A jumps, B dashes, X or the right trigger strikes;
 // pushing the right stick draws the bow and aims it where the stick points, with a pull of
 // `gamepadFullPull` world units at full tilt (as long as a drag would be), and letting the stick go
-// shoots.
+// shoots. While the game is paused (time scale 0) neither keys nor pad command the rider.
 #include "input/ButtonType.h"
 #include "input/KeyBindings.h"
 #include "input/SwipeDirection.h"

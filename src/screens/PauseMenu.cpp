@@ -57,12 +57,8 @@ void PauseMenu::Leave() {
 
 void PauseMenu::RestartLevel() {
     Leave();
-    SceneManager* scenes = SceneManager::Current();
-    if (!scenes) return;
-    // A scene outside the build order has no index to reload by; its name still finds it.
-    const int index = scenes->ActiveSceneBuildIndex();
-    if (index >= 0) scenes->LoadScene(index);
-    else scenes->LoadScene(scenes->ActiveSceneName());
+    // By name: a scene outside the build order reloads too.
+    if (SceneManager* scenes = SceneManager::Current()) scenes->LoadScene(scenes->ActiveSceneName());
 }
 
 void PauseMenu::QuitToSplash() {

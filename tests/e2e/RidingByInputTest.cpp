@@ -1,5 +1,6 @@
 // Level1 ridden through the binary by scripted input: keys, and pointer presses on the on-screen
-// buttons, which take the whole way (input service, UI event system, buttons, input mapping).
+// buttons, which take the whole way (input service, UI event system, buttons, input mapping); keys
+// rebound in the settings card, kept across launches.
 #include "e2e/SundownRun.h"
 
 #include <string>
@@ -90,6 +91,23 @@ TEST_F(RidingByInput, ATapOnTheDragPanelDoesNotMoveTheRider) {
     const RiderState still = Ride("", 2.0);
     const RiderState tapped = Ride("1.0 touch down 0 640 400\n1.1 touch up 0 640 400\n", 2.0);
     EXPECT_FLOAT_EQ(tapped.x, still.x);
+}
+
+// A rebinding made in the game's own settings, then two more launches with the same data: pause
+// with Esc, click Settings on the pause menu (640, 400), then Jump's key on the settings card
+// (680, 210), and press J.
+TEST_F(RidingByInput, AJumpKeyReboundInTheSettingsJumpsInTheNextLaunchesAndSpaceNoLonger) {
+    Ride(
+        "0.3 key down Escape\n0.35 key up Escape\n0.6 pointer down 640 400\n0.65 pointer up 640 400\n"
+        "0.9 pointer down 680 210\n0.95 pointer up 680 210\n1.2 key down J\n1.25 key up J\n",
+        1.5);
+    const nlohmann::json bound = nlohmann::json::parse(ReadFile(Path("dump.json")));
+    EXPECT_EQ(bound["prefs"]["Key_Jump"], "J");
+    EXPECT_EQ(bound["prefs"]["Key_Dash"], "X") << "the other keys stay";
+    EXPECT_FLOAT_EQ(bound["timeScale"].get<float>(), 0) << "still paused behind the settings";
+
+    EXPECT_TRUE(Ride("1.0 key down Space\n1.1 key up Space\n", 1.2).grounded) << "Space jumps no more";
+    EXPECT_FALSE(Ride("1.0 key down J\n1.1 key up J\n", 1.2).grounded) << "J jumps";
 }
 
 }  // namespace

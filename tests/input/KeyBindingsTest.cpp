@@ -5,6 +5,7 @@
 #include "input/RiderWithInput.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
+#include "platform/Time.h"
 #include "rider/AnimalMotor.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,23 @@ TEST(KeyBindings, TheMappingRidesAndJumpsOnTheBoundKeysAndNoLongerOnTheOldOnes) 
     EXPECT_EQ(w.controller->InputMove.x, 1);
     w.SendFrame("key down D");
     EXPECT_EQ(w.controller->InputMove.x, 1) << "the alternative still rides";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeyBindings, AKeyPressedWhilePausedCommandsNothingOnResume) {
+    RiderWithInput w;
+    w.Settle();
+    Time::SetTimeScale(0);
+    w.SendFrame("key down Space");
+    w.SendFrame("key up Space\nkey down X");
+    w.SendFrame("key up X");
+    Time::SetTimeScale(1);
+    w.Steps(20);
+    EXPECT_TRUE(w.motor->IsGrounded) << "no jump was kept for later";
+    EXPECT_LT(std::abs(w.rb->velocity().x), 0.5f) << "nor a dash";
 }
 
 }  // namespace

@@ -172,8 +172,10 @@ TEST_F(Pause, RestartReloadsTheLevelAndQuitGoesToTheSplashBothRunning) {
     const Case cases[] = {
         {"restart", "L2", true, false, "L2"},
         {"restart over a paused result panel", "L2", true, true, "L2"},
+        {"restart a scene outside the build order", "Bonus", true, false, "Bonus"},
         {"quit", "L2", false, false, "L0"},
     };
+    WriteFile("scenes/Bonus.json", R"({"objects": []})");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Scenes().LoadSceneNow(c.active));
@@ -214,21 +216,15 @@ TEST_F(Pause, AKeyRowWaitsForAKeyTakesEscForItselfAndSavesWhatItBinds) {
         const char* dash;
         bool settingsShown;
     };
+    const auto ask = [&] {
+        keys->StartBinding(KeyAction::Jump, 0);
+        Frames(1);
+    };
     const Step steps[] = {
-        {"the click asks for a key",
-         [&] {
-             keys->StartBinding(KeyAction::Jump, 0);
-             Frames(1);
-         },
-         "press a key", "X", true},
+        {"the click asks for a key", ask, "press a key", "X", true},
         {"Esc cancels, and closes nothing", [&] { Send(Key(SDLK_ESCAPE, true)); }, "Space", "X", true},
         {"", [&] { Send(Key(SDLK_ESCAPE, false)); }, "Space", "X", true},
-        {"asked again",
-         [&] {
-             keys->StartBinding(KeyAction::Jump, 0);
-             Frames(1);
-         },
-         "press a key", "X", true},
+        {"asked again", ask, "press a key", "X", true},
         {"Dash's key swaps", [&] { Send(Key(SDLK_x, true)); }, "X", "Space", true},
         {"", [&] { Send(Key(SDLK_x, false)); }, "X", "Space", true},
         {"a key pressed while not asked binds nothing", [&] { Send(Key(SDLK_j, true)); }, "X", "Space", true},
