@@ -40,7 +40,7 @@
 // reaches the service until EnableGamepads has started SDL's controller subsystem (the window does
 // it); `gamepadInUse` says whether the pad, rather than keys, mouse or touch, was used last.
 //
-// Focus: losing it is an edge of its own (FocusLost, for the frame that follows), beside the release
+// Focus: losing it is an edge of its own (FocusLost, in the frame the event arrives), beside the release
 // of everything held.
 //
 // Game code reads the current engine's service: `Input::Current().KeyPressed(jumpKey)`. Without an

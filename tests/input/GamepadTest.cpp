@@ -1,9 +1,16 @@
 // A game controller riding the rider: SDL's virtual joystick, opened through SDL's game controller
 // API, its events pumped from SDL's queue into the real input service at the start of every frame
-// (as the window does), read by the rider's input mapping.
+// (as the window does), read by the rider's input mapping; in the shipped Level1 it shoots the bow
+// and swings the sword.
+#include "combat/AnimalRangeAttack.h"
+#include "combat/Weapon.h"
 #include "input/OnScreenControls.h"
 #include "input/RiderWithInput.h"
 #include "platform/Input.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/content/SceneManager.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "rider/AnimalController.h"
 #include "rider/AnimalMotor.h"
 
 #include <SDL2/SDL.h>
@@ -167,6 +174,52 @@ TEST(Gamepad, OnScreenButtonsStepAsideWhileThePadIsInUse) {
     pad.Unplug();
     w.Steps(2);
     EXPECT_TRUE(w.jumpButton->activeSelf()) << "without a pad they are back";
+}
+
+TEST(Gamepad, InLevel1TheRightStickShootsAnArrowWhereItPointsAndXAndTheTriggerSwing) {
+    SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
+    ContentLibrary library;  // outlives the engine
+    Engine engine;
+    Input& input = engine.Module<Input>();
+    ASSERT_TRUE(Input::EnableGamepads());
+    input.AddSource(std::make_unique<SdlQueue>());
+    ASSERT_TRUE(library.Open(std::filesystem::path(SUNDOWN_SOURCE_DIR) / "content"))
+        << library.problems().Summary();
+    engine.Module<SceneManager>().SetContent(&library);
+    ASSERT_TRUE(engine.Module<SceneManager>().LoadSceneNow("Level1"));
+    auto* controller = engine.ActiveScene().Find("Rider")->GetComponent<AnimalController>();
+    ASSERT_NE(controller->rangeAttack, nullptr);
+    std::vector<std::string> used;
+    Subscription weapons =
+        AnimalController::OnWeaponUsed.Subscribe([&](Weapon* w) { used.push_back(w ? w->weaponName : "?"); });
+    const auto seconds = [&](float s) {
+        for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) engine.Frame(1.0f / 60);
+    };
+    VirtualPad pad;
+    seconds(1);  // standing, the weapons ready
+
+    pad.Stick(SDL_CONTROLLER_AXIS_RIGHTX, 0.6f, 0.8f);
+    seconds(0.5f);
+    EXPECT_TRUE(controller->rangeAttack->IsDrawn());
+    pad.Stick(SDL_CONTROLLER_AXIS_RIGHTX, 0, 0);
+    engine.Frame(1.0f / 60);
+    ASSERT_EQ(used, (std::vector<std::string>{"Bow"}));
+    SceneObject* arrow = controller->rangeAttack->LastProjectile();
+    ASSERT_NE(arrow, nullptr);
+    const Vec2 v = arrow->GetComponent<Rigidbody2D>()->velocity();
+    // The full pull gives the bow's full launch speed, up and forward along the stick.
+    EXPECT_NEAR(v.Length(), controller->rangeAttack->CurrentForce(), 0.5f);
+    EXPECT_NEAR(v.y / v.x, 0.8f / 0.6f, 0.1f);
+
+    pad.Button(SDL_CONTROLLER_BUTTON_X, true);
+    engine.Frame(1.0f / 60);
+    pad.Button(SDL_CONTROLLER_BUTTON_X, false);
+    seconds(1.5f);  // the sword cools down
+    pad.Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1);
+    seconds(1);  // held: one swing
+    // A swing is heard twice, as it starts and as it strikes.
+    EXPECT_EQ(used, (std::vector<std::string>{"Bow", "Sword", "Sword", "Sword", "Sword"}));
+    pad.Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
 }
 
 }  // namespace
