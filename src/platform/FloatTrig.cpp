@@ -48,7 +48,8 @@ void SinCos(float x, double& s, double& c) {
         return;
     }
     const double k = std::nearbyint(static_cast<double>(x) * kTwoOverPi);  // exact in any library
-    const double r = (static_cast<double>(x) - k * kPio2Hi) - k * kPio2Lo;
+    // Near zero x needs no reduction, and the subtraction would turn -0 into +0 (sin -0 is -0).
+    const double r = k == 0 ? static_cast<double>(x) : (static_cast<double>(x) - k * kPio2Hi) - k * kPio2Lo;
     const double sr = SinKernel(r), cr = CosKernel(r);
     switch (static_cast<long long>(std::fmod(k, 4.0) + 4.0) % 4) {  // fmod is exact too
         case 0: s = sr, c = cr; break;

@@ -17,6 +17,12 @@ std::int32_t Bits(float f) {
     return i;
 }
 int UlpsApart(float a, float b) { return a == b ? 0 : std::abs(Bits(a) - Bits(b)); }
+// A value the compiler cannot see through, so a call on it runs the program's function instead of
+// being folded at compile time by the compiler's own (which optimised builds do for constants).
+float Opaque(float f) {
+    volatile float v = f;
+    return v;
+}
 
 TEST(FloatTrig, GivesTheSameBitsInEveryBuild) {
     struct Angle {
@@ -62,10 +68,11 @@ TEST(FloatTrig, StaysWithinOneUlpOfTheTrueValue) {
 TEST(FloatTrig, SpecialCasesFollowTheCStandard) {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     const float pi = 0x1.921fb6p+1f, halfPi = 0x1.921fb6p+0f;
-    EXPECT_TRUE(std::signbit(std::sin(-0.0f)));
-    EXPECT_EQ(std::cos(0.0f), 1.0f);
-    EXPECT_TRUE(std::isnan(std::sin(inf)));
-    EXPECT_TRUE(std::isnan(std::cos(nan)));
+    EXPECT_TRUE(std::signbit(std::sin(Opaque(-0.0f))));
+    EXPECT_FALSE(std::signbit(std::sin(Opaque(0.0f))));
+    EXPECT_EQ(std::cos(Opaque(-0.0f)), 1.0f);
+    EXPECT_TRUE(std::isnan(std::sin(Opaque(inf))));
+    EXPECT_TRUE(std::isnan(std::cos(Opaque(nan))));
     struct Case {
         float y, x, angle;
     };
@@ -75,11 +82,11 @@ TEST(FloatTrig, SpecialCasesFollowTheCStandard) {
         {1.0f, inf, 0.0f},    {1.0f, -inf, pi},       {-inf, 1.0f, -halfPi},
     };
     for (const Case& c : cases) {
-        const float a = std::atan2(c.y, c.x);
+        const float a = std::atan2(Opaque(c.y), Opaque(c.x));
         EXPECT_EQ(a, c.angle) << c.y << ", " << c.x;
         EXPECT_EQ(std::signbit(a), std::signbit(c.angle)) << c.y << ", " << c.x;
     }
-    EXPECT_TRUE(std::isnan(std::atan2(nan, 1.0f)));
+    EXPECT_TRUE(std::isnan(std::atan2(Opaque(nan), 1.0f)));
 }
 
 }  // namespace
