@@ -10,6 +10,7 @@
 #include "platform/DataDir.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/InputRecording.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "platform/Random.h"
@@ -142,7 +143,9 @@ int RunSundown(int argc, char** argv) {
                     std::string(Application::identifier()).c_str());
         return 0;
     }
-    if (!CheckDestination("--dump", o.dump, error) || !CheckDestination("--screenshot", o.screenshot, error))
+    if (!CheckDestination("--dump", o.dump, error) ||
+        !CheckDestination("--screenshot", o.screenshot, error) ||
+        !CheckDestination("--record", o.record, error))
         return Fail(error);
     if (o.logLevel) Log::SetLevel(*o.logLevel);
     if (!o.logFile.empty() && !Log::SetFile(o.logFile.string()))
@@ -178,13 +181,32 @@ int RunSundown(int argc, char** argv) {
         script = InputScript::Load(o.input, error);
         if (!script) return Fail(error);
     }
+    std::shared_ptr<InputRecording> replay;
+    if (!o.replay.empty()) {
+        replay = std::make_shared<InputRecording>();
+        if (!InputRecording::Load(o.replay, *replay, error)) return Fail("--replay " + error);
+        const std::string now = library.ContentVersion(replay->scene);
+        if (replay->contentVersion != now)
+            return Fail(fmt::format(
+                "--replay {}: recorded with other content (scene {}, content {}; now {}); not replayed",
+                o.replay.string(), replay->scene, replay->contentVersion, now));
+    }
     HarnessDrivers drivers = HarnessDrivers::Select(o, engine);
+    if (replay) {
+        // The recorded frame times, then the run's own; headless, the run ends with the recording
+        // unless told otherwise.
+        drivers.time =
+            std::make_unique<RecordedFrameTime>(replay->deltas, engine.clock(), std::move(drivers.time));
+        if (o.headless && !drivers.frames) drivers.frames = replay->frames();
+    }
     RemoteGameConfig::SetUrlOverride(o.adsConfigUrl);
     struct DropUrl {
         ~DropUrl() { RemoteGameConfig::SetUrlOverride(std::nullopt); }
     } dropUrl;
-    std::string start;
-    if (!StartScene(o, library, start, error)) return Fail(error);
+    std::string start = replay ? replay->scene : std::string();
+    if (!replay && !StartScene(o, library, start, error)) return Fail(error);
+    if (replay && library.settings().SceneIndex(start) < 0 && !library.HasSceneFile(start))
+        return Fail(fmt::format("--replay {}: no scene {} in this content", o.replay.string(), start));
     // Checked before anything is written anywhere: a broken scene leaves the store untouched.
     {
         ObjectTree tree;
@@ -219,6 +241,12 @@ int RunSundown(int argc, char** argv) {
     Random::Seed(o.seed);
     input.SetScreenSize(Screen::width(), Screen::height());
     if (script) input.AddSource(std::move(script));
+    if (replay) {
+        // Where the recorded run started from, before the scene's objects wake.
+        Random::Seed(replay->randomState);
+        engine.clock().Restore(replay->clockStart);
+        input.Replay(replay);
+    }
 
     // The ad network of this run, showing its ads on this engine's card; gone before the engine is.
     // Its latencies count the engine's real time, so a headless run gets its ads at the same frames
@@ -269,6 +297,11 @@ int RunSundown(int argc, char** argv) {
         if (!o.dump.empty()) {
             if (!StateDump::Write(StateDump::Build(engine, &library, &Preferences::Shared()), o.dump, error))
                 status = Fail("--dump: " + error);
+        }
+        if (!o.record.empty()) {
+            if (const InputRecording* run = input.recording(); !run)
+                status = Fail("--record: no scene was played");
+            else if (!run->Save(o.record, error)) status = Fail("--record " + error);
         }
         if (!o.screenshot.empty() && !shotTaken)
             status = Fail(fmt::format("--screenshot: the run ended before {} s", o.screenshotAt.value_or(0)));

@@ -34,6 +34,8 @@ const char* HarnessOptions::Usage() {
            "  --dt S                 frame delta, default 1/60 (from 1/10000 to 1/3)\n"
            "  --seed N               seed of the random numbers (default 1)\n"
            "  --input FILE           scripted input (see docs/harness.md)\n"
+           "  --record FILE          write the run of the last scene played to FILE at exit\n"
+           "  --replay FILE          play a recorded run back (its scene, seed, frame times and input)\n"
            "  --content DIR          content directory (default $SUNDOWN_CONTENT_DIR, else the source "
            "tree's)\n"
            "  --data-dir DIR         where the preference store lives\n"
@@ -139,6 +141,7 @@ bool HarnessOptions::Parse(int argc, const char* const* argv, HarnessOptions& o,
         } else if (name == "--seed") {
             std::string_view v;
             ok = value(v);
+            o.seedGiven = true;
             if (ok && !ParseWhole(v, o.seed)) {
                 error = fmt::format("--seed needs a whole number, 0 or more, not '{}'", v);
                 ok = false;
@@ -170,6 +173,8 @@ bool HarnessOptions::Parse(int argc, const char* const* argv, HarnessOptions& o,
         } else if (name == "--content") ok = path(o.content);
         else if (name == "--data-dir") ok = path(o.dataDir);
         else if (name == "--input") ok = path(o.input);
+        else if (name == "--record") ok = path(o.record);
+        else if (name == "--replay") ok = path(o.replay);
         else if (name == "--dump") ok = path(o.dump);
         else if (name == "--screenshot") ok = path(o.screenshot);
         else if (name == "--audio-wav") ok = path(o.audioWav);
@@ -179,6 +184,17 @@ bool HarnessOptions::Parse(int argc, const char* const* argv, HarnessOptions& o,
             ok = false;
         }
         if (!ok) return false;
+    }
+    if (!o.replay.empty()) {
+        // A replay brings its own; anything else would not replay the run.
+        const char* clash = !o.scene.empty()   ? "--scene"
+                            : !o.input.empty() ? "--input"
+                            : o.seedGiven      ? "--seed"
+                                               : nullptr;
+        if (clash) {
+            error = fmt::format("--replay plays the recorded scene, seed and input; leave out {}", clash);
+            return false;
+        }
     }
     if (o.screenshotAt && o.screenshot.empty()) {
         error = "--screenshot-at needs --screenshot FILE";

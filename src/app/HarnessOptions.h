@@ -23,11 +23,14 @@ struct HarnessOptions {
     std::optional<std::string> adsConfigUrl;  // the remote ads document's URL, over the content's
     std::optional<double> seconds;            // simulated (unscaled) seconds
     std::optional<long long> frames;
-    double dt = 1.0 / 60.0;            // frame delta of headless runs
-    std::uint64_t seed = 1;            // Random's seed
+    double dt = 1.0 / 60.0;  // frame delta of headless runs
+    std::uint64_t seed = 1;  // Random's seed
+    bool seedGiven = false;
     std::filesystem::path content;     // empty: $SUNDOWN_CONTENT_DIR, else the source tree's content/
     std::filesystem::path dataDir;     // empty: DataDir's own rule
     std::filesystem::path input;       // input script
+    std::filesystem::path record;      // the last scene's run, written at exit
+    std::filesystem::path replay;      // a recorded run to play back
     std::filesystem::path dump;        // JSON state at exit
     std::filesystem::path screenshot;  // PNG
     std::filesystem::path audioWav;    // the mix, in step with the game clock

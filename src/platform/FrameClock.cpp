@@ -8,7 +8,9 @@ constexpr double kStepSlack = 1e-6;  // absorbs float rounding so 60 frames of 1
 }  // namespace
 
 void FrameClock::BeginFrame(float realDelta) {
+    frameStart_ = state();
     if (!(realDelta >= 0) || !std::isfinite(realDelta)) realDelta = 0;
+    realDelta_ = realDelta;
     if (!(timeScale_ >= 0) || !std::isfinite(timeScale_)) timeScale_ = 0;
     const float dt = std::min(realDelta, kMaxFrameDelta);
     unscaledDeltaTime_ = dt;
@@ -30,4 +32,14 @@ bool FrameClock::NextFixedStep() {
 void FrameClock::EndSteps() {
     if (accumulator_ < 0) accumulator_ = 0;
     deltaTime_ = frameDelta_;
+}
+
+void FrameClock::Restore(const State& s) {
+    time_ = s.time;
+    unscaledTime_ = s.unscaledTime;
+    realtime_ = s.realtime;
+    accumulator_ = s.accumulator;
+    timeScale_ = s.timeScale;
+    frameCount_ = s.frameCount;
+    frameStart_ = s;
 }

@@ -25,6 +25,21 @@ public:
     double timeExact() const { return time_; }
     double realtimeExact() const { return realtime_; }
 
+    // Everything the clock carries from frame to frame, so a recorded run can start again from the
+    // same clock (same physics step phase, same times).
+    struct State {
+        double time = 0, unscaledTime = 0, realtime = 0, accumulator = 0;
+        float timeScale = 1;
+        std::int64_t frameCount = 0;
+    };
+    State state() const { return {time_, unscaledTime_, realtime_, accumulator_, timeScale_, frameCount_}; }
+    // The state as this frame found it, before BeginFrame advanced it.
+    const State& frameStartState() const { return frameStart_; }
+    // The frame's delta as handed to BeginFrame, before the cap.
+    float realDelta() const { return realDelta_; }
+    // Between frames only.
+    void Restore(const State& s);
+
     // A negative or non-finite scale reads as 0 from the next frame on.
     void SetTimeScale(float scale) {
         timeScale_ = scale;
@@ -43,8 +58,9 @@ public:
 
 private:
     float deltaTime_ = 0, unscaledDeltaTime_ = 0, fixedDeltaTime_ = kDefaultFixedDelta;
-    float timeScale_ = 1, frameDelta_ = 0;
+    float timeScale_ = 1, frameDelta_ = 0, realDelta_ = 0;
     double time_ = 0, unscaledTime_ = 0, realtime_ = 0, accumulator_ = 0;
     std::int64_t frameCount_ = 0;
     std::uint64_t timeScaleWrites_ = 0;
+    State frameStart_;
 };

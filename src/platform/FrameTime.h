@@ -5,6 +5,8 @@
 #include "platform/FrameClock.h"
 
 #include <chrono>
+#include <memory>
+#include <vector>
 
 class FrameTime {
 public:
@@ -24,6 +26,22 @@ public:
 private:
     double delta_;
     long long frames_ = 0;
+};
+
+// A recording's deltas, one per frame; then those of `after`. Replays are exact because of it.
+class RecordedFrameTime : public FrameTime {
+public:
+    RecordedFrameTime(std::vector<float> deltas, const FrameClock& clock, std::unique_ptr<FrameTime> after)
+        : deltas_(std::move(deltas)), clock_(&clock), after_(std::move(after)) {}
+    float Next() override;
+    double FrameEnd() const override { return end_; }
+
+private:
+    std::vector<float> deltas_;
+    std::size_t next_ = 0;
+    const FrameClock* clock_;
+    std::unique_ptr<FrameTime> after_;
+    double end_ = 0;
 };
 
 class RealFrameTime : public FrameTime {

@@ -1,6 +1,8 @@
 #include "platform/Input.h"
 
+#include "platform/Application.h"
 #include "platform/Log.h"
+#include "platform/Random.h"
 #include "platform/Time.h"
 
 #include <SDL.h>
@@ -32,6 +34,25 @@ int ButtonIndex(Uint8 sdlButton) {
     }
 }
 
+// What a player does with the devices, as opposed to what happens to the window or the devices.
+bool PlayerInput(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: return true;
+        default: return false;
+    }
+}
+
 float StickValue(Sint16 raw) {
     float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
     float magnitude = std::fabs(v);
@@ -43,7 +64,8 @@ float Norm(Sint16 raw) { return std::clamp(static_cast<float>(raw) / 32767.0f, -
 
 }  // namespace
 
-Input::Input(Engine& /*engine*/) : negativeKeys_{SDLK_LEFT, SDLK_a}, positiveKeys_{SDLK_RIGHT, SDLK_d} {}
+Input::Input(Engine& engine)
+    : negativeKeys_{SDLK_LEFT, SDLK_a}, positiveKeys_{SDLK_RIGHT, SDLK_d}, engine_(&engine) {}
 
 Input::~Input() {
     // Whoever initialised the controller subsystem may have shut SDL down already.
@@ -222,6 +244,8 @@ float Input::AxisRaw(std::string_view axis) const {
 bool Input::SetAxisOverride(std::string_view axis, float value) {
     if (!AxisKnown(axis)) return false;
     override_ = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+    if (recording_ && RecordFrame() < kMaxRecordedFrames)
+        recording_->AddAxisOverride(RecordFrame(), override_);
     return true;
 }
 
@@ -250,7 +274,83 @@ void Input::SetScreenSize(int width, int height) {
 
 void Input::PollInput() {
     BeginFrame();
+    RecordFrameStart();
+    FeedReplay();
     for (auto& source : sources_) source->Pump(*this);
+}
+
+// --- recording and replay ---
+
+void Input::StartRecording(std::string scene, std::string contentVersion) {
+    recording_ = std::make_unique<InputRecording>();
+    recordStart_ = -1;
+    InputRecording& r = *recording_;
+    r.scene = std::move(scene);
+    r.contentVersion = std::move(contentVersion);
+    r.appVersion = std::string(Application::version());
+    // Taken now, before the scene's objects wake (they may draw random numbers).
+    r.randomState = Random::State();
+    r.deltas.reserve(1u << 16);
+    // What the first frame starts from: the screen the positions are measured against, and what is
+    // held already.
+    SDL_Event size{};
+    size.type = SDL_WINDOWEVENT;
+    size.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    size.window.data1 = width_;
+    size.window.data2 = height_;
+    r.Add(0, size);
+    for (int slot = 0; slot < kKeySlots; ++slot) {
+        if (!keys_[static_cast<std::size_t>(slot)].held) continue;
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym =
+            slot < kAsciiKeys ? slot : static_cast<SDL_Keycode>((slot - kAsciiKeys) | SDLK_SCANCODE_MASK);
+        key.key.keysym.scancode = SDL_GetScancodeFromKey(key.key.keysym.sym);
+        r.Add(0, key);
+    }
+    if (override_ != 0) r.AddAxisOverride(0, override_);
+}
+
+std::uint32_t Input::RecordFrame() const {
+    if (recordStart_ < 0) return 0;  // handed over before the first frame: it belongs to it
+    return static_cast<std::uint32_t>(
+        std::min<std::int64_t>(Time::frameCount() - recordStart_, kMaxRecordedFrames));
+}
+
+void Input::RecordFrameStart() {
+    if (!recording_ || !engine_) return;
+    const FrameClock& clock = engine_->clock();
+    if (recordStart_ < 0) {
+        recordStart_ = clock.frameCount();
+        recording_->clockStart = clock.frameStartState();
+    }
+    if (recording_->deltas.size() < kMaxRecordedFrames) recording_->deltas.push_back(clock.realDelta());
+}
+
+void Input::Replay(std::shared_ptr<const InputRecording> recording) {
+    replay_ = std::move(recording);
+    replayStart_ = -1;
+    replayNext_ = 0;
+}
+
+void Input::FeedReplay() {
+    if (!replay_) return;
+    if (replayStart_ < 0) replayStart_ = Time::frameCount();
+    const std::int64_t frame = Time::frameCount() - replayStart_;
+    feedingReplay_ = true;
+    const std::vector<InputRecording::Event>& events = replay_->events;
+    while (replayNext_ < events.size() && events[replayNext_].frame <= frame) {
+        const InputRecording::Event& e = events[replayNext_++];
+        if (e.type == InputRecording::kAxisOverride) SetAxisOverride("Horizontal", e.x);
+        else HandleSdlEvent(InputRecording::ToSdl(e));
+    }
+    feedingReplay_ = false;
+}
+
+void Input::FrameEnd() {
+    // Played out: what the devices hand over from here on is the next frame's.
+    if (replay_ && replayStart_ >= 0 && Time::frameCount() - replayStart_ + 1 >= replay_->frames())
+        replay_.reset();
 }
 
 void Input::Age(TouchSlot& s) {
@@ -386,22 +486,11 @@ Vec2 Input::EventPosition(const SDL_Event& e) const {
 }
 
 void Input::HandleSdlEvent(const SDL_Event& e) {
-    if (grab_) {
-        switch (e.type) {
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-            case SDL_MOUSEMOTION:
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-            case SDL_MOUSEWHEEL:
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP:
-            case SDL_CONTROLLERAXISMOTION:
-            case SDL_CONTROLLERBUTTONDOWN:
-            case SDL_CONTROLLERBUTTONUP: grab_->HandleGrabbedEvent(e); return;
-            default: break;
-        }
+    if (replay_ && !feedingReplay_ && PlayerInput(e)) return;  // a replay is playing
+    if (recording_ && RecordFrame() < kMaxRecordedFrames) recording_->Add(RecordFrame(), e);
+    if (grab_ && PlayerInput(e)) {
+        grab_->HandleGrabbedEvent(e);
+        return;
     }
     switch (e.type) {
         case SDL_KEYDOWN:

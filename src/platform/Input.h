@@ -52,7 +52,14 @@
 //
 // Set-up: `Input& input = engine.Module<Input>();` before the modules that read input, then
 // `input.AddSource(std::move(source))` for each feeder (the harness's input script in headless runs).
+//
+// Recording and replay. Each scene load starts a new recording (InputRecording): every event the
+// service takes, with its frame counted from the scene's first frame, and every frame's delta, so
+// the scene's run can be played again exactly. Replay feeds a recording's events back at their
+// frames; until its last frame the devices' key, pointer, touch and controller events are ignored,
+// so nothing live mixes into it, and afterwards the devices take over again.
 #include "platform/Engine.h"
+#include "platform/InputRecording.h"
 #include "platform/Math.h"
 
 #include <array>
@@ -130,6 +137,7 @@ public:
 
     // --- the service itself ---
     void PollInput() override;  // BeginFrame, then every source's Pump
+    void FrameEnd() override;   // ends a replay after its last frame
     // Retires touches that ended last frame and ages the rest. Key and button edges need no reset:
     // they are stamped with the frame they belong to.
     void BeginFrame();
@@ -203,6 +211,17 @@ public:
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
 
+    // --- recording and replay ---
+    // Drops the recording so far and starts a new one; its first frame is the next to run. Keys
+    // held now are recorded as pressed on it. Recording stops by itself past kMaxRecordedFrames.
+    void StartRecording(std::string scene, std::string contentVersion);
+    // The recording in progress (null before the first scene load).
+    const InputRecording* recording() const { return recording_.get(); }
+    // Plays `recording` back from the next frame on.
+    void Replay(std::shared_ptr<const InputRecording> recording);
+    bool replaying() const { return replay_ != nullptr; }
+    static constexpr std::uint32_t kMaxRecordedFrames = 1u << 22;  // about 19 hours at 60 fps
+
 private:
     static constexpr int kAsciiKeys = 128;
     static constexpr int kKeySlots = kAsciiKeys + 512;  // ASCII key codes, then SDL scancode keys
@@ -233,6 +252,9 @@ private:
     void Age(TouchSlot& s);  // first change of a frame: Began/Moved become Stationary, ends show
     void ReleaseAll();
     void PadAxisEvent(int axis, std::int16_t raw);
+    std::uint32_t RecordFrame() const;
+    void RecordFrameStart();
+    void FeedReplay();
     void OpenController(int deviceIndex);
     void CloseController(std::int32_t instanceId);
     Input() = default;  // the neutral service behind Current()
@@ -257,6 +279,13 @@ private:
     std::vector<_SDL_GameController*> controllers_;
     std::vector<std::unique_ptr<Source>> sources_;
     Grab* grab_ = nullptr;
+    Engine* engine_ = nullptr;
+    std::unique_ptr<InputRecording> recording_;
+    std::int64_t recordStart_ = -1;  // frame count of the recording's first frame, once it ran
+    std::shared_ptr<const InputRecording> replay_;
+    std::int64_t replayStart_ = -1;
+    std::size_t replayNext_ = 0;
+    bool feedingReplay_ = false;
     mutable std::vector<std::string> reportedAxes_;
     mutable bool reportedButton_ = false, reportedTouch_ = false;
 };

@@ -17,6 +17,7 @@ std::uint64_t Next() {
 }  // namespace
 
 void Random::Seed(std::uint64_t seed) { g_state = seed; }
+std::uint64_t Random::State() { return g_state; }
 
 int Random::Range(int lo, int hi) {
     if (lo > hi) std::swap(lo, hi);

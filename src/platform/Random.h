@@ -6,6 +6,8 @@
 class Random {
 public:
     static void Seed(std::uint64_t seed);
+    // The generator's whole state: Seed(State()) later repeats the same numbers from here on.
+    static std::uint64_t State();
     static int Range(int lo, int hi);        // lo..hi inclusive; swapped if lo > hi
     static float Range(float lo, float hi);  // lo..hi inclusive
     static float Value();                    // 0..1 inclusive

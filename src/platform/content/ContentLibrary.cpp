@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -288,4 +290,28 @@ bool ContentLibrary::ValidateAll(ContentProblems& problems) {
         ok = CheckScene(scene, tree, problems) && ok;
     }
     return ok;
+}
+
+std::string ContentLibrary::ContentVersion(std::string_view scene) const {
+    std::vector<fs::path> files{dir_ / "build.json", dir_ / "scenes" / (std::string(scene) + ".json")};
+    for (const char* folder : {"assets", "animation", "templates"})
+        for (const std::string& name : JsonFiles(dir_ / folder))
+            files.push_back(dir_ / folder / (name + ".json"));
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    const auto mix = [&h](std::string_view bytes) {
+        for (unsigned char c : bytes) {
+            h ^= c;
+            h *= 0x100000001b3ull;
+        }
+    };
+    for (const fs::path& file : files) {
+        // The name too, so that moving a file between folders changes the digest.
+        mix(fs::relative(file, dir_).generic_string());
+        mix(std::string_view("\0", 1));
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        mix(bytes.str());
+    }
+    return fmt::format("{:016x}", h);
 }

@@ -58,6 +58,11 @@ public:
     // Reads and checks a scene completely: structure and every field of every component.
     bool CheckScene(std::string_view name, ObjectTree& out, ContentProblems& problems);
 
+    // A digest of every file a run of the scene reads (build.json, the data assets, animations and
+    // templates, and the scene itself), as 16 hex digits: equal digests, equal content. Art,
+    // sounds and music are left out, since they change how a run looks and sounds, not how it goes.
+    std::string ContentVersion(std::string_view scene) const;
+
     // Every scene of the build order, on top of the problems Open found: what --validate reports.
     bool ValidateAll(ContentProblems& problems);
 

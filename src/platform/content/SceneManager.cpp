@@ -1,5 +1,6 @@
 #include "platform/content/SceneManager.h"
 
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/ObjectTemplate.h"
@@ -140,6 +141,9 @@ void SceneManager::Activate(const Target& target, const ObjectTree& tree) {
     for (const auto& s : engine_.scenes())
         if (s.get() != &engine_.PersistentScene()) old.push_back(s.get());
     for (Scene* s : old) engine_.UnloadScene(*s);
+    // A new scene is a new run to record, from before its objects wake.
+    if (Input* input = engine_.FindModule<Input>())
+        input->StartRecording(target.name, library_->ContentVersion(target.name));
     Scene& scene = engine_.CreateScene(target.name, target.buildIndex);
     engine_.SetActiveScene(scene);
     ContentProblems unexpected;

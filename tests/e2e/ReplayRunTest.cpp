@@ -1,0 +1,97 @@
+// Recorded runs through the binary: a scripted ride recorded with --record and played back with
+// --replay ends in the same state, object for object, on every playable level; recordings that do
+// not fit are refused before anything runs.
+#include "e2e/SundownRun.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using json = nlohmann::json;
+
+// Keys, the on-screen drag panel (a bow draw and a tap) and the analogue axis: every kind of event.
+const char* const kRide =
+    "0.2 key down Right\n0.4 key down Left Shift\n1.5 key down Space\n1.6 key up Space\n"
+    "2.2 key up Left Shift\n2.5 touch down 0 900 400\n3.1 touch move 0 820 360\n3.3 touch up 0 820 360\n"
+    "3.6 touch down 1 900 400\n3.65 touch up 1 900 400\n3.8 key down X\n3.9 key up X\n"
+    "4.2 key up Right\n4.3 axis Horizontal 0.6\n5.0 axis Horizontal 0\n";
+
+std::vector<std::string> PlayableLevels() {
+    std::ifstream in(std::string(SUNDOWN_SOURCE_DIR) + "/content/build.json");
+    const json build = json::parse(in);
+    std::vector<std::string> levels;
+    for (std::size_t i = 1; i < build["scenes"].size(); ++i) levels.push_back(build["scenes"][i]);
+    return levels;
+}
+
+class ReplayRun : public SundownRun {
+protected:
+    json Dump(const std::string& name) { return json::parse(ReadFile(dir / name)); }
+    Result Record(const std::string& scene, const std::string& extra = "") {
+        Write("ride.txt", kRide);
+        return Run("--headless --scene " + scene + " --seconds 5.5 --input " + Path("ride.txt") +
+                   " --data-dir " + Path("data1") + " --dump " + Path("live.json") + " --record " +
+                   Path("run.rec") + " " + extra);
+    }
+};
+
+TEST_F(ReplayRun, AReplayEndsWhereTheRecordedRunEndedOnEveryLevel) {
+    for (const std::string& level : PlayableLevels()) {
+        SCOPED_TRACE(level);
+        const Result live = Record(level);
+        ASSERT_EQ(live.status, 0) << live.err;
+        // Another data directory: nothing of the first run's saves helps the second.
+        const Result replay = Run("--headless --replay " + Path("run.rec") + " --data-dir " + Path("data2") +
+                                  " --dump " + Path("replay.json"));
+        ASSERT_EQ(replay.status, 0) << replay.err;
+        const json a = Dump("live.json"), b = Dump("replay.json");
+        EXPECT_EQ(a["frame"], b["frame"]);
+        EXPECT_EQ(a["time"], b["time"]);
+        EXPECT_EQ(a["scene"], b["scene"]);
+        ASSERT_EQ(a["objects"].size(), b["objects"].size());
+        bool sawRider = false;
+        for (std::size_t i = 0; i < a["objects"].size(); ++i) {
+            const json& o = a["objects"][i];
+            sawRider = sawRider || o["path"] == "Rider";
+            EXPECT_EQ(o, b["objects"][i]) << o["path"];
+        }
+        EXPECT_TRUE(sawRider);
+        // The ride really rode: a replay of nothing would match a standing rider too.
+        for (const json& o : b["objects"])
+            if (o["path"] == "Rider") EXPECT_GT(o["position"][0].get<float>(), 5.0f);
+    }
+}
+
+TEST_F(ReplayRun, RecordingsThatDoNotFitAreRefusedInOneLine) {
+    ASSERT_EQ(Record("Level1").status, 0);
+    const std::string good = ReadFile(dir / "run.rec");
+    Write("cut.rec", good.substr(0, good.size() / 2));
+    Write("garbage.rec", "not a run at all");
+    // The same run against content changed since: a tuning edit in the rider's data.
+    std::filesystem::copy(std::filesystem::path(SUNDOWN_SOURCE_DIR) / "content", dir / "content",
+                          std::filesystem::copy_options::recursive);
+    { std::ofstream(dir / "content" / "assets" / "RiderData.json", std::ios::app) << "\n"; }
+    struct Case {
+        std::string args, says;
+    };
+    const std::vector<Case> cases = {
+        {"--replay " + Path("cut.rec"), "cut.rec: damaged recording"},
+        {"--replay " + Path("garbage.rec"), "garbage.rec: not a Sundown recording"},
+        {"--replay " + Path("missing.rec"), "missing.rec: cannot open the recording"},
+        {"--replay " + Path("run.rec") + " --content " + Path("content"), "recorded with other content"},
+        {"--replay " + Path("run.rec") + " --scene Level1", "leave out --scene"},
+        {"--replay " + Path("run.rec") + " --seed 4", "leave out --seed"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Run("--headless --data-dir " + Path("data") + " " + c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+}  // namespace
