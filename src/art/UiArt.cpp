@@ -172,6 +172,16 @@ void Check(Painter& p) {
                Shape::Capsule({Px(-8), Px(-22)}, {Px(30), Px(26)}, Px(8), Px(8)),
            Color::White());
 }
+// The ghost rider's switch: a sheet ghost under a cowboy hat.
+void Ghost(Painter& p) {
+    Shape sheet = Shape::Circle({0, Px(2)}, Px(22)) | Shape::Box({0, Px(-14)}, {Px(22), Px(16)});
+    for (float x : {-15.0f, 0.0f, 15.0f}) sheet = sheet - Shape::Circle({Px(x), Px(-32)}, Px(7));
+    sheet = sheet - Shape::Ellipse({Px(-8), Px(2)}, {Px(4), Px(6)}) -
+            Shape::Ellipse({Px(8), Px(2)}, {Px(4), Px(6)});
+    const Shape hat =
+        Shape::Box({0, Px(24)}, {Px(30), Px(3)}, Px(3)) | Shape::Box({0, Px(32)}, {Px(14), Px(8)}, Px(3));
+    p.Fill(sheet | hat, Color::White());
+}
 void Boot(Painter& p) {
     p.Fill(Shape::Polygon({{Px(-22), Px(36)},
                            {Px(8), Px(36)},
@@ -244,6 +254,7 @@ void Register(SpriteLibrary& lib) {
     DefineUi(lib, "icon_sound", 96, 96, Speaker);
     DefineUi(lib, "icon_cross", 96, 96, Cross);
     DefineUi(lib, "icon_check", 96, 96, Check);
+    DefineUi(lib, "icon_ghost", 96, 96, Ghost);
     Define(lib, "particle_soft", {0.5f, 0.5f}, {0.5f, 0.5f}, SoftParticle, 64);
     Define(lib, "particle_streak", {1.0f, 0.16f}, {0.5f, 0.5f}, Streak, 100);
 }

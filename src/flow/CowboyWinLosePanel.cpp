@@ -22,6 +22,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "race/RaceTimer.h"
 #include "rider/AnimalController.h"
 #include "rider/AnimalHealth.h"
 
@@ -73,6 +74,7 @@ void CowboyWinLosePanel::Describe(Fields& f) {
     f("pauseGameWhenPanelShows", pauseGameWhenPanelShows);
     f("useSceneNameForNext", useSceneNameForNext)("nextSceneName", nextSceneName);
     f("useSavedLevelProgress", useSavedLevelProgress);
+    f("raceTimer", raceTimer)("timeText", timeText);
 
     f("enableGooglePlayReview", enableGooglePlayReview)("reviewAfterCompletedLevelNumber",
                                                         reviewAfterCompletedLevelNumber);
@@ -141,6 +143,9 @@ void CowboyWinLosePanel::Info(const std::string& line) const {
 
 void CowboyWinLosePanel::Awake() {
     remoteAdsEnabled = adsEnabledIfRemoteCheckFails;
+    if (!raceTimer)
+        if (const SceneManager* scenes = SceneManager::Current())
+            raceTimer = scenes->FindObjectOfType<RaceTimer>();
     FindAnimalHealth();
     SetupCollisionRelay();
     SetupPanel();
@@ -311,13 +316,13 @@ Sequence CowboyWinLosePanel::ShowLosePanelAfterDelay() {
 void CowboyWinLosePanel::ForceWin() {
     const int level = LevelProgress::GetLevelToLoadAfterSplash();
     ShowWinPanel();
-    Analytics::Shared().GameFinished(true, 1.0f, level);
+    Analytics::Shared().GameFinished(true, Score(), level);
 }
 
 void CowboyWinLosePanel::ForceLose() {
     const int level = LevelProgress::GetLevelToLoadAfterSplash();
     ShowLosePanel();
-    Analytics::Shared().GameFinished(false, 0.0f, level);
+    Analytics::Shared().GameFinished(false, Score(), level);
 }
 
 bool CowboyWinLosePanel::ShowPanel(bool isWin) {
@@ -333,6 +338,7 @@ bool CowboyWinLosePanel::ShowPanel(bool isWin) {
     if (messageText)
         messageText->text =
             isWin ? GetRandomMessage(winMessages, "You Win!") : GetRandomMessage(loseMessages, "You Lose!");
+    ShowRunTime(isWin);
     if (winVisual) winVisual->SetActive(isWin);
     if (loseVisual) loseVisual->SetActive(!isWin);
     if (nextButton) nextButton->gameObject().SetActive(isWin);
@@ -341,6 +347,24 @@ bool CowboyWinLosePanel::ShowPanel(bool isWin) {
     StopSequence(animationRoutine);
     animationRoutine = StartSequence(AnimatePanelIn());
     return true;
+}
+
+// The score of a finished game is the run's time: scaled seconds from the first rider input to the
+// level's end (so far, while a loss waits out its delay).
+float CowboyWinLosePanel::Score() const { return raceTimer ? raceTimer->Elapsed() : 0.0f; }
+
+void CowboyWinLosePanel::ShowRunTime(bool isWin) {
+    if (raceTimer) raceTimer->Finish(isWin);
+    if (!timeText) return;
+    if (!raceTimer) {
+        timeText->text.clear();
+        return;
+    }
+    std::string line = "Time " + RaceTimer::FormatTime(raceTimer->RunTime());
+    if (raceTimer->IsNewBest()) line += "  \u2014  New best!";
+    else if (const auto best = raceTimer->BestTime())
+        line += "  \u2014  Best " + RaceTimer::FormatTime(*best);
+    timeText->text = line;
 }
 
 std::string CowboyWinLosePanel::GetRandomMessage(const std::vector<std::string>& messages,

@@ -25,6 +25,7 @@ class AnimalHealth;
 class Button;
 class CanvasGroup;
 class InterstitialAd;
+class RaceTimer;
 class RectTransform;
 class Text;
 struct RemoteGameConfig;
@@ -79,6 +80,9 @@ public:
     bool useSceneNameForNext = false;
     std::string nextSceneName;
     bool useSavedLevelProgress = true;
+    // "Race": the run's time and the level's best, under the message
+    RaceTimer* raceTimer = nullptr;  // found in the scene when empty
+    Text* timeText = nullptr;
 
     // "Google Play In-App Review"
     bool enableGooglePlayReview = true;
@@ -171,6 +175,8 @@ private:
     void OnAnimalControllerHealthChanged(float normalizedHealth);
     Sequence ShowLosePanelAfterDelay();
     bool ShowPanel(bool isWin);
+    void ShowRunTime(bool isWin);
+    float Score() const;
     static std::string GetRandomMessage(const std::vector<std::string>& messages,
                                         const std::string& fallback);
     Sequence AnimatePanelIn();

@@ -3,8 +3,11 @@
 // scripted double behind the game's own interface; every answer is given by the test.
 #include "FlowWorld.h"
 #include "flow/LevelProgress.h"
+#include "input/DragInput.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
+#include "platform/ui/Text.h"
+#include "race/RaceTimer.h"
 
 #include <thread>
 
@@ -255,19 +258,30 @@ TEST_F(Interstitial, TheFirstLoadFollowsTheServicesInitialisation) {
     EXPECT_EQ(analyticsEvents[0].level, 1);
 }
 
-TEST_F(Interstitial, ForcedEndsReportTheFinishedGame) {
+// The score is the run's time: scaled seconds from the first rider input to the level's end.
+TEST_F(Interstitial, ForcedEndsReportTheFinishedGameWithTheRunTime) {
     Prefs().SetInt(LevelProgress::KEY, 2);
-    Rig r = Quick();
+    RaceTimer* timer = nullptr;
+    Text* line = nullptr;
+    Rig r = Quick([&](CowboyWinLosePanel& p) {
+        timer = p.raceTimer = p.gameObject().AddComponent<RaceTimer>();
+        line = p.timeText = engine->ActiveScene().CreateObject("Time")->AddComponent<Text>();
+    });
+    DragInput::OnSwipe.Raise(SwipeDirection::Tap);
+    Frames(61);
+    analyticsEvents.clear();  // the level's start
     r.panel->ForceWin();
     ASSERT_EQ(analyticsEvents.size(), 1u);
     EXPECT_EQ(analyticsEvents[0].name, "finished");
     EXPECT_TRUE(analyticsEvents[0].complete);
-    EXPECT_EQ(analyticsEvents[0].score, 1.0f);
+    EXPECT_NEAR(analyticsEvents[0].score, 1.0f, 1e-4);
+    EXPECT_EQ(analyticsEvents[0].score, timer->RunTime());
     EXPECT_EQ(analyticsEvents[0].level, 2);  // the saved level, read before the win moved it on
+    EXPECT_TRUE(line->text.starts_with("Time 1.00 s")) << line->text;
     r.panel->ForceLose();
     ASSERT_EQ(analyticsEvents.size(), 2u);
     EXPECT_FALSE(analyticsEvents[1].complete);
-    EXPECT_EQ(analyticsEvents[1].score, 0.0f);
+    EXPECT_EQ(analyticsEvents[1].score, timer->RunTime());  // the clock stopped at the win
 }
 
 }  // namespace

@@ -1,0 +1,309 @@
+#include "race/GhostTrack.h"
+
+#include "platform/SceneObject.h"
+#include "platform/Transform.h"
+#include "platform/render/SpriteRenderer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr std::uint32_t kFormat = 1;
+constexpr float kUnit = 1024.0f;  // steps per world unit below the root
+constexpr float kDegree = 100.0f;
+constexpr std::uint32_t kMaxNodes = 4096;
+enum : std::uint8_t { kPos = 1, kRot = 2, kScale = 4, kActive = 8, kActiveOn = 16 };
+
+bool HasSpriteBelow(const Transform& t) {
+    if (t.gameObject().GetComponent<SpriteRenderer>()) return true;
+    for (const Transform* c : t.children())
+        if (HasSpriteBelow(*c)) return true;
+    return false;
+}
+
+std::int16_t Quantize(float v, float steps) {
+    return static_cast<std::int16_t>(std::clamp(std::lround(v * steps), -32767L, 32767L));
+}
+
+float Angle(float degrees) { return std::remainder(degrees, 360.0f); }
+
+// A pose as it is stored: what the file holds, so that comparing two tells whether to write.
+struct Stored {
+    std::int32_t x = 0, y = 0;  // the root keeps float bits here
+    std::int16_t rot = 0, sx = 0, sy = 0;
+    bool active = true;
+    bool operator==(const Stored&) const = default;
+};
+
+Stored Store(const GhostTrack::Pose& p, bool root) {
+    Stored s;
+    if (root) {
+        s.x = std::bit_cast<std::int32_t>(p.position.x);
+        s.y = std::bit_cast<std::int32_t>(p.position.y);
+    } else {
+        s.x = Quantize(p.position.x, kUnit);
+        s.y = Quantize(p.position.y, kUnit);
+    }
+    s.rot = Quantize(Angle(p.rotation), kDegree);
+    s.sx = Quantize(p.scale.x, kUnit);
+    s.sy = Quantize(p.scale.y, kUnit);
+    s.active = p.active;
+    return s;
+}
+
+GhostTrack::Pose Load(const Stored& s, bool root) {
+    GhostTrack::Pose p;
+    p.position = root ? Vec2{std::bit_cast<float>(s.x), std::bit_cast<float>(s.y)}
+                      : Vec2{static_cast<float>(s.x) / kUnit, static_cast<float>(s.y) / kUnit};
+    p.rotation = static_cast<float>(s.rot) / kDegree;
+    p.scale = {static_cast<float>(s.sx) / kUnit, static_cast<float>(s.sy) / kUnit};
+    p.active = s.active;
+    return p;
+}
+
+class Writer {
+public:
+    std::string out;
+    void U8(std::uint8_t v) { out.push_back(static_cast<char>(v)); }
+    void U16(std::uint16_t v) {
+        U8(static_cast<std::uint8_t>(v));
+        U8(static_cast<std::uint8_t>(v >> 8));
+    }
+    void U32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) U8(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    void F32(float v) { U32(std::bit_cast<std::uint32_t>(v)); }
+    void Str(std::string_view s) {
+        U32(static_cast<std::uint32_t>(s.size()));
+        out.append(s);
+    }
+};
+
+class Reader {
+public:
+    explicit Reader(std::string_view in) : in_(in) {}
+    bool ok = true;
+    std::size_t left() const { return in_.size() - at_; }
+    std::uint8_t U8() {
+        if (!ok || at_ >= in_.size()) return ok = false, 0;
+        return static_cast<std::uint8_t>(in_[at_++]);
+    }
+    std::uint16_t U16() {
+        const std::uint16_t lo = U8();
+        return static_cast<std::uint16_t>(lo | (U8() << 8));
+    }
+    std::uint32_t U32() {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(U8()) << (8 * i);
+        return v;
+    }
+    float F32() { return std::bit_cast<float>(U32()); }
+    std::string Str() {
+        const std::uint32_t n = U32();
+        if (!ok || n > left()) return ok = false, std::string();
+        std::string s(in_.substr(at_, n));
+        at_ += n;
+        return s;
+    }
+
+private:
+    std::string_view in_;
+    std::size_t at_ = 0;
+};
+
+}  // namespace
+
+void GhostTrack::Begin(const Transform& root) {
+    nodes_.clear();
+    times_.clear();
+    poses_.clear();
+    sources_.clear();
+    cursor_ = 0;
+    // Depth first, so a parent always comes before its children.
+    const auto visit = [this](const auto& self, const Transform& t, int parent) -> void {
+        if (parent >= 0 && !HasSpriteBelow(t)) return;
+        Node n;
+        n.name = t.gameObject().name;
+        n.parent = parent;
+        n.z = t.localPosition().z;
+        if (const auto* sprite = t.gameObject().GetComponent<SpriteRenderer>()) {
+            n.hasSprite = true;
+            n.sprite = sprite->sprite;
+            n.sortingLayer = sprite->sortingLayer;
+            n.sortingOrder = sprite->sortingOrder;
+            n.flipX = sprite->flipX;
+            n.flipY = sprite->flipY;
+            n.color = sprite->color;
+        }
+        const int index = static_cast<int>(nodes_.size());
+        nodes_.push_back(std::move(n));
+        sources_.push_back(&t);
+        for (const Transform* c : t.children()) self(self, *c, index);
+    };
+    visit(visit, root, -1);
+    // About two minutes of riding before the vectors grow.
+    times_.reserve(3000);
+    poses_.reserve(3000 * nodes_.size());
+}
+
+void GhostTrack::Capture(float time) {
+    if (sources_.empty() || (!times_.empty() && time < times_.back())) return;
+    times_.push_back(time);
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+        const Transform& t = *sources_[i];
+        Pose p;
+        const bool root = i == 0;
+        const Vec3 pos = root ? t.position() : t.localPosition();
+        p.position = {pos.x, pos.y};
+        p.rotation = root ? t.rotation() : t.localRotation();
+        const Vec3 scale = t.localScale();
+        p.scale = {scale.x, scale.y};
+        p.active = t.gameObject().activeSelf();
+        // Through the stored form, so a live ghost and one read back from the file are the same.
+        poses_.push_back(Load(Store(p, root), root));
+    }
+}
+
+void GhostTrack::Sample(float time, std::vector<Pose>& out) const {
+    const std::size_t n = nodes_.size();
+    out.resize(n);
+    if (times_.empty()) return;
+    if (cursor_ >= times_.size() || times_[cursor_] > time) cursor_ = 0;
+    while (cursor_ + 1 < times_.size() && times_[cursor_ + 1] <= time) ++cursor_;
+    const Pose* a = &poses_[cursor_ * n];
+    if (cursor_ + 1 == times_.size() || time <= times_[cursor_]) {
+        std::copy(a, a + n, out.begin());
+        return;
+    }
+    const Pose* b = &poses_[(cursor_ + 1) * n];
+    const float span = times_[cursor_ + 1] - times_[cursor_];
+    const float f = span > 0 ? std::clamp((time - times_[cursor_]) / span, 0.0f, 1.0f) : 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        Pose& p = out[i];
+        p = a[i];
+        p.position = a[i].position + (b[i].position - a[i].position) * f;
+        p.rotation = a[i].rotation + Mathf::DeltaAngle(a[i].rotation, b[i].rotation) * f;
+        // A turn (a scale flipping sign) happens at once rather than squashing through zero.
+        if ((a[i].scale.x < 0) == (b[i].scale.x < 0) && (a[i].scale.y < 0) == (b[i].scale.y < 0))
+            p.scale = a[i].scale + (b[i].scale - a[i].scale) * f;
+    }
+}
+
+std::string GhostTrack::Encode() const {
+    Writer w;
+    w.U32(kFormat);
+    w.U32(static_cast<std::uint32_t>(nodes_.size()));
+    for (const Node& n : nodes_) {
+        w.Str(n.name);
+        w.U32(static_cast<std::uint32_t>(n.parent + 1));
+        w.F32(n.z);
+        w.U8(static_cast<std::uint8_t>((n.hasSprite ? 1 : 0) | (n.flipX ? 2 : 0) | (n.flipY ? 4 : 0)));
+        w.Str(n.sprite);
+        w.U32(static_cast<std::uint32_t>(n.sortingLayer));
+        w.U32(static_cast<std::uint32_t>(n.sortingOrder));
+        for (float c : {n.color.r, n.color.g, n.color.b, n.color.a}) w.F32(c);
+    }
+    w.U32(static_cast<std::uint32_t>(times_.size()));
+    std::vector<Stored> last(nodes_.size());
+    for (std::size_t s = 0; s < times_.size(); ++s) {
+        w.F32(times_[s]);
+        for (std::size_t i = 0; i < nodes_.size(); ++i) {
+            const Stored now = Store(poses_[s * nodes_.size() + i], i == 0);
+            const Stored& was = last[i];
+            std::uint8_t mask = 0;
+            if (s == 0 || now.x != was.x || now.y != was.y) mask |= kPos;
+            if (s == 0 || now.rot != was.rot) mask |= kRot;
+            if (s == 0 || now.sx != was.sx || now.sy != was.sy) mask |= kScale;
+            if (s == 0 || now.active != was.active) mask |= kActive | (now.active ? kActiveOn : 0);
+            w.U8(mask);
+            if (mask & kPos) {
+                if (i == 0) {
+                    w.U32(static_cast<std::uint32_t>(now.x));
+                    w.U32(static_cast<std::uint32_t>(now.y));
+                } else {
+                    w.U16(static_cast<std::uint16_t>(now.x));
+                    w.U16(static_cast<std::uint16_t>(now.y));
+                }
+            }
+            if (mask & kRot) w.U16(static_cast<std::uint16_t>(now.rot));
+            if (mask & kScale) {
+                w.U16(static_cast<std::uint16_t>(now.sx));
+                w.U16(static_cast<std::uint16_t>(now.sy));
+            }
+            last[i] = now;
+        }
+    }
+    return std::move(w.out);
+}
+
+bool GhostTrack::Decode(std::string_view bytes, GhostTrack& out, std::string& error) {
+    Reader r(bytes);
+    GhostTrack t;
+    const std::uint32_t format = r.U32();
+    if (r.ok && format != kFormat) {
+        error = "ghost track of another format";
+        return false;
+    }
+    const std::uint32_t count = r.U32();
+    if (!r.ok || count == 0 || count > kMaxNodes) r.ok = false;
+    for (std::uint32_t i = 0; i < count && r.ok; ++i) {
+        Node n;
+        n.name = r.Str();
+        n.parent = static_cast<int>(r.U32()) - 1;
+        n.z = r.F32();
+        if (!std::isfinite(n.z)) r.ok = false;
+        const std::uint8_t flags = r.U8();
+        n.hasSprite = flags & 1;
+        n.flipX = flags & 2;
+        n.flipY = flags & 4;
+        n.sprite = r.Str();
+        n.sortingLayer = static_cast<std::int32_t>(r.U32());
+        n.sortingOrder = static_cast<std::int32_t>(r.U32());
+        n.color = {r.F32(), r.F32(), r.F32(), r.F32()};
+        // Only the first node is the root, and every other hangs from one before it.
+        if ((i == 0) != (n.parent == -1) || n.parent >= static_cast<int>(i)) r.ok = false;
+        t.nodes_.push_back(std::move(n));
+    }
+    const std::uint32_t samples = r.U32();
+    if (!r.ok || samples > r.left() / (4 + count)) r.ok = false;
+    std::vector<Stored> last(t.nodes_.size());
+    for (std::uint32_t s = 0; s < samples && r.ok; ++s) {
+        const float time = r.F32();
+        if (!std::isfinite(time) || (!t.times_.empty() && time < t.times_.back())) r.ok = false;
+        t.times_.push_back(time);
+        for (std::size_t i = 0; i < t.nodes_.size() && r.ok; ++i) {
+            const std::uint8_t mask = r.U8();
+            // The first sample must say everything.
+            if (s == 0 && (mask & (kPos | kRot | kScale | kActive)) != (kPos | kRot | kScale | kActive))
+                r.ok = false;
+            Stored& st = last[i];
+            if (mask & kPos) {
+                if (i == 0) {
+                    st.x = static_cast<std::int32_t>(r.U32());
+                    st.y = static_cast<std::int32_t>(r.U32());
+                } else {
+                    st.x = static_cast<std::int16_t>(r.U16());
+                    st.y = static_cast<std::int16_t>(r.U16());
+                }
+            }
+            if (mask & kRot) st.rot = static_cast<std::int16_t>(r.U16());
+            if (mask & kScale) {
+                st.sx = static_cast<std::int16_t>(r.U16());
+                st.sy = static_cast<std::int16_t>(r.U16());
+            }
+            if (mask & kActive) st.active = mask & kActiveOn;
+            const Pose p = Load(st, i == 0);
+            if (!std::isfinite(p.position.x) || !std::isfinite(p.position.y)) r.ok = false;
+            t.poses_.push_back(p);
+        }
+    }
+    if (!r.ok || r.left() != 0) {
+        error = "damaged ghost track";
+        return false;
+    }
+    out = std::move(t);
+    return true;
+}

@@ -1,0 +1,352 @@
+// Best times and the ghost rider on a small rider-shaped tree, with a real preference store and real
+// best-run files in a temporary data directory.
+#include "EngineFixture.h"
+#include "input/DragInput.h"
+#include "platform/DataDir.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Preferences.h"
+#include "platform/SceneObject.h"
+#include "platform/Time.h"
+#include "platform/render/SpriteRenderer.h"
+#include "race/BestRuns.h"
+#include "race/GhostRider.h"
+#include "race/GhostTrack.h"
+#include "race/RaceTimer.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+class RaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "sundown-race-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        DataDir::SetExplicit(dir);
+        Preferences::OpenShared(dir);
+    }
+    void TearDown() override {
+        Preferences::CloseShared();
+        DataDir::SetExplicit({});
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // One attempt at the level "Test": a rider of three sprites whose legs swing and whose root
+    // moves right one unit a second once the timer runs. `seconds` of riding after the first
+    // input, then the finish (or, when `win` is false, a loss).
+    struct Level : EngineFixture {
+        Input& input = engine.Module<Input>();
+        SceneObject* rider = scene.CreateObject("Rider");
+        SceneObject* graphics = scene.CreateObject("Graphics", &rider->transform());
+        SceneObject* body = Sprite("Body", graphics, 0);
+        SceneObject* leg = Sprite("Leg", graphics, 1);
+        RaceTimer* timer = nullptr;
+        GhostRider* ghost = nullptr;
+
+        Level() {
+            input.StartRecording("Test", "v1");
+            SceneObject* race = scene.CreateObject("Race");
+            timer = race->AddComponent<RaceTimer>();
+            timer->trackRoot = rider;
+            ghost = race->AddComponent<GhostRider>();
+            ghost->raceTimer = timer;
+            Frames(2);
+        }
+        SceneObject* Sprite(const char* name, SceneObject* parent, int order) {
+            SceneObject* o = scene.CreateObject(name, &parent->transform());
+            auto* s = o->AddComponent<SpriteRenderer>();
+            s->sprite = std::string("piece_") + name;
+            s->sortingOrder = order;
+            return o;
+        }
+        void Ride(float seconds, bool win = true) {
+            DragInput::OnSwipe.Raise(SwipeDirection::Tap);  // the first input
+            const int frames = static_cast<int>(seconds * 60 + 0.5f);
+            for (int i = 0; i < frames; ++i) {
+                rider->transform().SetPosition({timer->Elapsed(), 0, 0});
+                leg->transform().SetLocalRotation(30 * std::sin(timer->Elapsed() * 6));
+                graphics->transform().SetLocalScale({i % 120 < 60 ? 1.0f : -1.0f, 1, 1});
+                Frames(1);
+            }
+            timer->Finish(win);
+        }
+    };
+
+    fs::path dir;
+};
+
+TEST_F(RaceTest, TheTimeRunsFromTheFirstInputToTheEndOnScaledTime) {
+    Level level;
+    level.Frames(30);  // standing at the start costs nothing
+    EXPECT_FALSE(level.timer->Started());
+    EXPECT_EQ(level.timer->Elapsed(), 0);
+    DragInput::OnSwipe.Raise(SwipeDirection::Tap);
+    level.Frames(60);
+    Time::SetTimeScale(0);  // paused: the clock stands
+    level.Frames(30);
+    Time::SetTimeScale(1);
+    level.Frames(60);
+    level.timer->Finish(true);
+    EXPECT_NEAR(level.timer->RunTime(), 2.0f, 1.5f / 60);
+    level.Frames(10);
+    EXPECT_EQ(level.timer->Elapsed(), level.timer->RunTime());
+    EXPECT_EQ(RaceTimer::FormatTime(23.456f), "23.46 s");
+}
+
+TEST_F(RaceTest, OnlyAFasterWinReplacesTheBestTimeAndRun) {
+    struct Attempt {
+        float seconds;
+        bool win;
+        bool newBest;
+        float bestAfter;
+    };
+    const std::vector<Attempt> attempts = {
+        {3.0f, true, true, 3.0f},    // the first win is the best
+        {4.0f, true, false, 3.0f},   // slower
+        {2.0f, false, false, 3.0f},  // faster, but lost
+        {2.5f, true, true, 2.5f},    // faster
+        {2.5f, true, false, 2.5f},   // as fast is no new best
+    };
+    for (std::size_t i = 0; i < attempts.size(); ++i) {
+        const Attempt& a = attempts[i];
+        SCOPED_TRACE(i);
+        Level level;
+        level.Ride(a.seconds, a.win);
+        EXPECT_EQ(level.timer->IsNewBest(), a.newBest);
+        ASSERT_TRUE(BestRuns::BestTime("Test"));
+        EXPECT_NEAR(*BestRuns::BestTime("Test"), a.bestAfter, 1.5f / 60);
+        // The file holds the best run itself: its time, its frames and its ghost.
+        InputRecording run;
+        std::string error;
+        ASSERT_TRUE(BestRuns::Load("Test", run, error)) << error;
+        EXPECT_NEAR(*BestRuns::RunTime(run), a.bestAfter, 1.5f / 60);
+        EXPECT_NEAR(run.frames(), 2 + a.bestAfter * 60, 2);
+        EXPECT_TRUE(run.sections.contains(BestRuns::kSection));
+    }
+}
+
+TEST_F(RaceTest, AReplayedRunSetsNoBest) {
+    Level recorded;
+    recorded.Ride(1.0f, false);
+    Level replayed;
+    replayed.input.Replay(std::make_shared<InputRecording>(*recorded.input.recording()));
+    replayed.Ride(1.0f);
+    EXPECT_FALSE(replayed.timer->IsNewBest());
+    EXPECT_FALSE(BestRuns::BestTime("Test"));
+}
+
+TEST_F(RaceTest, TheGhostRidesTheBestRunAndTouchesNothing) {
+    {
+        Level best;
+        best.Ride(3.0f);
+        ASSERT_TRUE(best.timer->IsNewBest());
+    }
+    Level level;
+    ASSERT_TRUE(level.ghost->HasGhost());
+    SceneObject* ghost = level.ghost->GhostRoot();
+    // Drawing only: the sprites again, nothing that collides, moves bodies or sounds.
+    std::vector<Component*> parts;
+    ghost->GetComponentsInChildren<Component>(parts, true);
+    ASSERT_EQ(parts.size(), 2u);
+    for (Component* c : parts) EXPECT_NE(dynamic_cast<SpriteRenderer*>(c), nullptr);
+    std::vector<SpriteRenderer*> sprites;
+    ghost->GetComponentsInChildren<SpriteRenderer>(sprites, true);
+    EXPECT_EQ(sprites[0]->sprite, "piece_Body");
+    EXPECT_LT(sprites[0]->color.a, 0.5f);
+    EXPECT_LT(sprites[0]->sortingOrder, 0);
+    // It waits at the start for the player, then keeps the best run's pace and pose.
+    level.Frames(20);
+    EXPECT_NEAR(ghost->transform().position().x, 0, 1e-3);
+    DragInput::OnSwipe.Raise(SwipeDirection::Tap);
+    level.Frames(90);
+    const float t = level.timer->Elapsed();
+    EXPECT_NEAR(ghost->transform().position().x, t, 0.05f);
+    const Transform& ghostLeg = *ghost->transform().GetChild(0)->GetChild(1);
+    EXPECT_NEAR(Mathf::DeltaAngle(ghostLeg.localRotation(), 30 * std::sin(t * 6)), 0, 6.0f);
+    // Past the end of its run it is gone.
+    level.Frames(100);
+    EXPECT_FALSE(ghost->activeSelf());
+}
+
+TEST_F(RaceTest, TheToggleSwitchesGhostsOffAndOnAndIsKept) {
+    {
+        Level best;
+        best.Ride(2.0f);
+    }
+    {
+        Level level;
+        ASSERT_TRUE(level.ghost->HasGhost());
+        level.ghost->SetGhostsEnabled(false);
+        EXPECT_FALSE(level.ghost->GhostRoot()->activeSelf());
+    }
+    EXPECT_EQ(Preferences::Shared().GetInt(GhostRider::PrefKey, 1), 0);
+    {
+        Level level;
+        EXPECT_FALSE(level.ghost->HasGhost());
+        level.ghost->SetGhostsEnabled(true);
+        EXPECT_TRUE(level.ghost->HasGhost());
+    }
+}
+
+TEST_F(RaceTest, ABrokenBestRunIsIgnoredWithAWarning) {
+    {
+        Level best;
+        best.Ride(2.0f);
+    }
+    std::string good;
+    {
+        std::ifstream in(BestRuns::File("Test"), std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+        float seconds;  // each faster than the last, so each is a new best
+    };
+    const std::vector<Case> cases = {
+        {"truncated", good.substr(0, good.size() * 2 / 3), 1.5f},
+        {"garbage",
+         "\x7f"
+         "ELF and then nothing useful",
+         1.0f},
+        {"empty", "", 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(BestRuns::File("Test"), std::ios::binary | std::ios::trunc) << c.bytes;
+        LogCapture log;
+        Level level;
+        EXPECT_FALSE(level.ghost->HasGhost());
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+        // The level plays on, and a new best replaces the broken file.
+        level.Ride(c.seconds);
+        EXPECT_TRUE(level.timer->IsNewBest());
+    }
+}
+
+TEST(GhostTrack, ReadBackItGivesThePosesItRecorded) {
+    EngineFixture world;
+    SceneObject* root = world.scene.CreateObject("Root");
+    SceneObject* arm = world.scene.CreateObject("Arm", &root->transform());
+    arm->AddComponent<SpriteRenderer>()->sprite = "arm";
+    world.scene.CreateObject("Empty", &root->transform());
+    GhostTrack track;
+    track.Begin(root->transform());
+    ASSERT_EQ(track.nodes().size(), 2u);  // the root and the arm; nothing drawn under "Empty"
+    for (int i = 0; i <= 10; ++i) {
+        root->transform().SetPosition({100.0f + i, -3.0f, 0});
+        arm->transform().SetLocalPosition({0.5f, 0.25f * i, 0});
+        arm->transform().SetLocalRotation(170.0f + 4 * i);  // across +-180
+        arm->transform().SetLocalScale({i < 5 ? 1.0f : -1.0f, 1, 1});
+        arm->SetActive(i != 7);
+        track.Capture(0.1f * i);
+    }
+    GhostTrack back;
+    std::string error;
+    ASSERT_TRUE(GhostTrack::Decode(track.Encode(), back, error)) << error;
+    struct Case {
+        float time;
+        float rootX, armY, armRotation, armScale;
+        bool armActive;
+    };
+    const std::vector<Case> cases = {
+        {-1.0f, 100, 0, 170, 1, true},           // before the track: its start
+        {0.05f, 100.5f, 0.125f, 172, 1, true},   // between two samples
+        {0.45f, 104.5f, 1.125f, -172, 1, true},  // the turn does not squash through zero
+        {0.7f, 107, 1.75f, -162, -1, false},    {5.0f, 110, 2.5f, -150, -1, true},  // after it: its end
+    };
+    for (const GhostTrack* t : {&track, &back}) {
+        std::vector<GhostTrack::Pose> poses;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.time);
+            t->Sample(c.time, poses);
+            EXPECT_NEAR(poses[0].position.x, c.rootX, 1e-3);
+            EXPECT_NEAR(poses[1].position.y, c.armY, 2e-3);
+            EXPECT_NEAR(Mathf::DeltaAngle(poses[1].rotation, c.armRotation), 0, 0.02);
+            EXPECT_EQ(poses[1].scale.x, c.armScale);
+            EXPECT_EQ(poses[1].active, c.armActive);
+        }
+    }
+    const std::string bytes = track.Encode();
+    for (std::size_t cut : {std::size_t{0}, std::size_t{3}, bytes.size() / 2, bytes.size() - 1}) {
+        GhostTrack damaged;
+        EXPECT_FALSE(GhostTrack::Decode(bytes.substr(0, cut), damaged, error)) << cut;
+    }
+    EXPECT_FALSE(GhostTrack::Decode(bytes + "x", back, error));
+}
+
+// The same kind of crash test as the preference store's: a writer saving new bests one after
+// another, killed at random moments; every time, what is left reads as one whole best run, and the
+// best time is never slower than it was.
+TEST_F(RaceTest, AKillDuringASaveLeavesTheOldBestWhole) {
+    const std::string tool = SUNDOWN_BINARY_DIR "/tests/best_run_writer";
+    ASSERT_TRUE(fs::exists(tool)) << tool;
+    std::string dirArg = dir.string();
+    char* argv[] = {const_cast<char*>(tool.c_str()), dirArg.data(), nullptr};
+    std::mt19937 random(20261223);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 30000);
+    std::uint32_t frames = 0;
+    float best = 1e9f;
+    int kills = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (kills < 25 || std::chrono::steady_clock::now() - start < 1s) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ready[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, ready[0]);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(ready[1]);
+        ASSERT_EQ(spawned, 0);
+        char byte = 0;
+        const bool opened = read(ready[0], &byte, 1) == 1;
+        close(ready[0]);
+        if (opened) std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(opened) << "the writer could not open the store (status " << status << ")";
+        ++kills;
+
+        Preferences::OpenShared(dir);
+        InputRecording run;
+        std::string error;
+        if (!BestRuns::Load("Race", run, error)) {
+            ASSERT_TRUE(error.empty()) << "after kill " << kills << ": " << error;
+            ASSERT_EQ(frames, 0u) << "the best run vanished after kill " << kills;
+            continue;
+        }
+        ASSERT_GE(run.frames(), frames) << "after kill " << kills;
+        frames = run.frames();
+        ASSERT_EQ(run.sections[BestRuns::kSection], std::string(4096, static_cast<char>(frames)));
+        const auto time = BestRuns::BestTime("Race");
+        ASSERT_TRUE(time);
+        EXPECT_EQ(*time, 1000.0f - static_cast<float>(frames) / 1000.0f) << "after kill " << kills;
+        EXPECT_LE(*time, best);
+        best = *time;
+    }
+    EXPECT_GT(frames, 1u) << "the writer never got a save done";
+}
+
+}  // namespace
