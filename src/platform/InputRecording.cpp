@@ -1,5 +1,7 @@
 #include "platform/InputRecording.h"
 
+#include "platform/ByteStream.h"
+
 #include <SDL.h>
 #include <fmt/format.h>
 #include <unistd.h>
@@ -20,6 +22,13 @@ constexpr std::string_view kMagic = "SUNDOWN-RUN\n";
 // Bounds that no real recording comes near; past them a file is garbage, not a long run.
 constexpr std::uint32_t kMaxCount = 1u << 28;
 
+// A count of things to read, refused when past any real recording's size.
+std::uint32_t Count(ByteReader& r) {
+    const std::uint32_t n = r.U32();
+    if (n > kMaxCount) r.ok = false;
+    return r.ok ? n : 0;
+}
+
 std::uint64_t Fnv1a(std::string_view bytes) {
     std::uint64_t h = 0xcbf29ce484222325ull;
     for (unsigned char c : bytes) {
@@ -28,73 +37,6 @@ std::uint64_t Fnv1a(std::string_view bytes) {
     }
     return h;
 }
-
-// Little-endian whatever the machine, so a file moves between machines.
-class Writer {
-public:
-    std::string out;
-    void U8(std::uint8_t v) { out.push_back(static_cast<char>(v)); }
-    void U32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) U8(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void U64(std::uint64_t v) {
-        for (int i = 0; i < 8; ++i) U8(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void I64(std::int64_t v) { U64(static_cast<std::uint64_t>(v)); }
-    void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
-    void F32(float v) { U32(std::bit_cast<std::uint32_t>(v)); }
-    void F64(double v) { U64(std::bit_cast<std::uint64_t>(v)); }
-    void Str(std::string_view s) {
-        U32(static_cast<std::uint32_t>(s.size()));
-        out.append(s);
-    }
-};
-
-class Reader {
-public:
-    explicit Reader(std::string_view in) : in_(in) {}
-    bool ok = true;
-    std::size_t left() const { return in_.size() - at_; }
-    std::uint8_t U8() { return Take(1) ? static_cast<std::uint8_t>(in_[at_ - 1]) : 0; }
-    std::uint32_t U32() {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(U8()) << (8 * i);
-        return v;
-    }
-    std::uint64_t U64() {
-        std::uint64_t v = 0;
-        for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(U8()) << (8 * i);
-        return v;
-    }
-    std::int64_t I64() { return static_cast<std::int64_t>(U64()); }
-    std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
-    float F32() { return std::bit_cast<float>(U32()); }
-    double F64() { return std::bit_cast<double>(U64()); }
-    std::string Str() {
-        const std::uint32_t n = U32();
-        if (!ok || n > left()) {
-            ok = false;
-            return {};
-        }
-        std::string s(in_.substr(at_, n));
-        at_ += n;
-        return s;
-    }
-    std::uint32_t Count() {
-        const std::uint32_t n = U32();
-        if (n > kMaxCount) ok = false;
-        return ok ? n : 0;
-    }
-
-private:
-    bool Take(std::size_t n) {
-        if (!ok || n > left()) return ok = false;
-        at_ += n;
-        return true;
-    }
-    std::string_view in_;
-    std::size_t at_ = 0;
-};
 
 }  // namespace
 
@@ -226,7 +168,7 @@ void InputRecording::Truncate(std::uint32_t n) {
 }
 
 std::string InputRecording::Encode() const {
-    Writer w;
+    ByteWriter w;
     w.out.append(kMagic);
     w.U32(kFormat);
     w.Str(scene);
@@ -275,7 +217,7 @@ bool InputRecording::Decode(std::string_view bytes, InputRecording& out, std::st
         error = "not a Sundown recording";
         return false;
     }
-    Reader r(bytes.substr(kMagic.size()));
+    ByteReader r(bytes.substr(kMagic.size()));
     const std::uint32_t format = r.U32();
     if (r.ok && format != kFormat) {
         error = fmt::format("recording format {} (this game reads format {})", format, kFormat);
@@ -286,7 +228,7 @@ bool InputRecording::Decode(std::string_view bytes, InputRecording& out, std::st
         return false;
     }
     const std::string_view body = bytes.substr(0, bytes.size() - 8);
-    Reader sum(bytes.substr(bytes.size() - 8));
+    ByteReader sum(bytes.substr(bytes.size() - 8));
     if (sum.U64() != Fnv1a(body)) {
         error = "damaged recording (checksum mismatch; truncated or changed)";
         return false;
@@ -302,7 +244,7 @@ bool InputRecording::Decode(std::string_view bytes, InputRecording& out, std::st
     rec.clockStart.accumulator = r.F64();
     rec.clockStart.timeScale = r.F32();
     rec.clockStart.frameCount = r.I64();
-    const std::uint32_t runs = r.Count();
+    const std::uint32_t runs = Count(r);
     for (std::uint32_t i = 0; i < runs && r.ok; ++i) {
         const std::uint32_t count = r.U32();
         const float value = r.F32();
@@ -313,7 +255,7 @@ bool InputRecording::Decode(std::string_view bytes, InputRecording& out, std::st
         }
         rec.deltas.insert(rec.deltas.end(), count, value);
     }
-    const std::uint32_t events = r.Count();
+    const std::uint32_t events = Count(r);
     if (r.ok && events > r.left() / 28) r.ok = false;  // each event is 28 bytes
     rec.events.reserve(events);
     for (std::uint32_t i = 0; i < events && r.ok; ++i) {
@@ -327,7 +269,7 @@ bool InputRecording::Decode(std::string_view bytes, InputRecording& out, std::st
         if (e.frame >= rec.frames()) r.ok = false;
         rec.events.push_back(e);
     }
-    const std::uint32_t sections = r.Count();
+    const std::uint32_t sections = Count(r);
     for (std::uint32_t i = 0; i < sections && r.ok; ++i) {
         std::string name = r.Str();
         rec.sections[std::move(name)] = r.Str();

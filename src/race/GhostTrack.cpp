@@ -1,5 +1,6 @@
 #include "race/GhostTrack.h"
 
+#include "platform/ByteStream.h"
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
 #include "platform/render/SpriteRenderer.h"
@@ -63,56 +64,6 @@ GhostTrack::Pose Load(const Stored& s, bool root) {
     p.active = s.active;
     return p;
 }
-
-class Writer {
-public:
-    std::string out;
-    void U8(std::uint8_t v) { out.push_back(static_cast<char>(v)); }
-    void U16(std::uint16_t v) {
-        U8(static_cast<std::uint8_t>(v));
-        U8(static_cast<std::uint8_t>(v >> 8));
-    }
-    void U32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) U8(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void F32(float v) { U32(std::bit_cast<std::uint32_t>(v)); }
-    void Str(std::string_view s) {
-        U32(static_cast<std::uint32_t>(s.size()));
-        out.append(s);
-    }
-};
-
-class Reader {
-public:
-    explicit Reader(std::string_view in) : in_(in) {}
-    bool ok = true;
-    std::size_t left() const { return in_.size() - at_; }
-    std::uint8_t U8() {
-        if (!ok || at_ >= in_.size()) return ok = false, 0;
-        return static_cast<std::uint8_t>(in_[at_++]);
-    }
-    std::uint16_t U16() {
-        const std::uint16_t lo = U8();
-        return static_cast<std::uint16_t>(lo | (U8() << 8));
-    }
-    std::uint32_t U32() {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(U8()) << (8 * i);
-        return v;
-    }
-    float F32() { return std::bit_cast<float>(U32()); }
-    std::string Str() {
-        const std::uint32_t n = U32();
-        if (!ok || n > left()) return ok = false, std::string();
-        std::string s(in_.substr(at_, n));
-        at_ += n;
-        return s;
-    }
-
-private:
-    std::string_view in_;
-    std::size_t at_ = 0;
-};
 
 }  // namespace
 
@@ -193,7 +144,7 @@ void GhostTrack::Sample(float time, std::vector<Pose>& out) const {
 }
 
 std::string GhostTrack::Encode() const {
-    Writer w;
+    ByteWriter w;
     w.U32(kFormat);
     w.U32(static_cast<std::uint32_t>(nodes_.size()));
     for (const Node& n : nodes_) {
@@ -240,7 +191,7 @@ std::string GhostTrack::Encode() const {
 }
 
 bool GhostTrack::Decode(std::string_view bytes, GhostTrack& out, std::string& error) {
-    Reader r(bytes);
+    ByteReader r(bytes);
     GhostTrack t;
     const std::uint32_t format = r.U32();
     if (r.ok && format != kFormat) {

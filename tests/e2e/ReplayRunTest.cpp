@@ -61,8 +61,10 @@ TEST_F(ReplayRun, AReplayEndsWhereTheRecordedRunEndedOnEveryLevel) {
         }
         EXPECT_TRUE(sawRider);
         // The ride really rode: a replay of nothing would match a standing rider too.
-        for (const json& o : b["objects"])
-            if (o["path"] == "Rider") EXPECT_GT(o["position"][0].get<float>(), 5.0f);
+        for (const json& o : b["objects"]) {
+            if (o["path"] != "Rider") continue;
+            EXPECT_GT(o["position"][0].get<float>(), 5.0f);
+        }
     }
 }
 

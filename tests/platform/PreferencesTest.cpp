@@ -1,12 +1,11 @@
+#include "KillAtRandom.h"
 #include "platform/DataDir.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
@@ -22,10 +21,7 @@
 #include <random>
 #include <set>
 #include <sstream>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -227,8 +223,6 @@ std::optional<int> WriterGeneration(const Preferences& prefs) {
 TEST_F(PreferencesTest, HardKillDuringSavesLeavesOneWholeGeneration) {
     std::string tool = SUNDOWN_BINARY_DIR "/tests/prefs_writer";
     ASSERT_TRUE(fs::exists(tool)) << tool;
-    std::string dirArg = dir.string();
-    char* argv[] = {tool.data(), dirArg.data(), nullptr};
 
     const unsigned seed = 20240611;
     std::mt19937 random(seed);
@@ -240,27 +234,12 @@ TEST_F(PreferencesTest, HardKillDuringSavesLeavesOneWholeGeneration) {
     const auto start = std::chrono::steady_clock::now();
     // At least 200 kills, then more while a few seconds last, for more kill points.
     while (kills < 200 || std::chrono::steady_clock::now() - start < 3s) {
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ready[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, ready[0]);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(ready[1]);
-        ASSERT_EQ(spawned, 0);
-        char byte = 0;
-        const bool opened = read(ready[0], &byte, 1) == 1;
-        close(ready[0]);
-        if (opened) std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
-        kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(opened) << "the writer could not open the store (status " << status << ")";
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the writer stopped by itself (status " << status << ") after kill " << kills;
+        const KilledChild child =
+            KillAtRandom(tool, dir.string(), std::chrono::microseconds(delayMicroseconds(random)));
+        const int status = child.status;
+        ASSERT_TRUE(child.ready) << "the writer could not open the store (status " << status << ")";
+        ASSERT_TRUE(child.killed()) << "the writer stopped by itself (status " << status << ") after kill "
+                                    << kills;
         ++kills;
 
         LogCapture log;

@@ -1,6 +1,7 @@
 // Best times and the ghost rider on a small rider-shaped tree, with a real preference store and real
 // best-run files in a temporary data directory.
 #include "EngineFixture.h"
+#include "KillAtRandom.h"
 #include "input/DragInput.h"
 #include "platform/DataDir.h"
 #include "platform/Input.h"
@@ -15,8 +16,6 @@
 #include "race/RaceTimer.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,9 +23,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <thread>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -299,8 +295,6 @@ TEST(GhostTrack, ReadBackItGivesThePosesItRecorded) {
 TEST_F(RaceTest, AKillDuringASaveLeavesTheOldBestWhole) {
     const std::string tool = SUNDOWN_BINARY_DIR "/tests/best_run_writer";
     ASSERT_TRUE(fs::exists(tool)) << tool;
-    std::string dirArg = dir.string();
-    char* argv[] = {const_cast<char*>(tool.c_str()), dirArg.data(), nullptr};
     std::mt19937 random(20261223);
     std::uniform_int_distribution<int> delayMicroseconds(0, 30000);
     std::uint32_t frames = 0;
@@ -308,25 +302,9 @@ TEST_F(RaceTest, AKillDuringASaveLeavesTheOldBestWhole) {
     int kills = 0;
     const auto start = std::chrono::steady_clock::now();
     while (kills < 25 || std::chrono::steady_clock::now() - start < 1s) {
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ready[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, ready[0]);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(ready[1]);
-        ASSERT_EQ(spawned, 0);
-        char byte = 0;
-        const bool opened = read(ready[0], &byte, 1) == 1;
-        close(ready[0]);
-        if (opened) std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
-        kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(opened) << "the writer could not open the store (status " << status << ")";
+        const KilledChild child =
+            KillAtRandom(tool, dir.string(), std::chrono::microseconds(delayMicroseconds(random)));
+        ASSERT_TRUE(child.ready) << "the writer could not open the store (status " << child.status << ")";
         ++kills;
 
         Preferences::OpenShared(dir);
