@@ -1,0 +1,115 @@
+// Racing Level1 through the binary, one data directory for the whole series as a player keeps it:
+// the first win sets the best, a faster one replaces it, a slower one does not; the ghost of the
+// best run rides along without changing anything of the player's run; the best run replays to the
+// same time; a broken best-run file is ignored with a warning.
+#include "e2e/SundownRun.h"
+
+#include <fmt/format.h>
+
+#include <string>
+
+namespace {
+
+using json = nlohmann::json;
+
+// Held right from the start, jumping onto the mesa, over the gap and over the crate.
+const char* const kFast =
+    "0.2 key down Right\n8.8 key down Space\n8.9 key up Space\n13.6 key down Space\n13.7 key up Space\n"
+    "20.0 key down Space\n20.1 key up Space\n";
+// The same ride a second late, after a tap on the run key: that starts the clock, not the horse.
+const char* const kSlow =
+    "0.2 key down Left Shift\n0.3 key up Left Shift\n1.2 key down Right\n9.8 key down Space\n9.9 key up Space\n"
+    "14.6 key down Space\n14.7 key up Space\n21.0 key down Space\n21.1 key up Space\n";
+constexpr double kRideSeconds = 26;
+
+class RaceRun : public SundownRun {
+protected:
+    json Ride(const char* script, double seconds = kRideSeconds) {
+        Write("ride.txt", script);
+        const Result r =
+            Run(fmt::format("--headless --scene Level1 --seconds {} --input {} --data-dir {} --dump {}",
+                            seconds, Path("ride.txt"), Path("data"), Path("dump.json")));
+        EXPECT_EQ(r.status, 0) << r.err;
+        return json::parse(ReadFile(dir / "dump.json"));
+    }
+    static json Fields(const json& dump, const std::string& path, const std::string& type) {
+        for (const json& o : dump["objects"])
+            if (o["path"] == path)
+                for (const json& c : o["components"])
+                    if (c["type"] == type) return c["fields"];
+        ADD_FAILURE() << "no " << type << " on " << path;
+        return json::object();
+    }
+    static std::string TimeLine(const json& dump) {
+        return Fields(dump, "ResultCanvas/ResultPanel/ResultBox/ResultTime", "Text")["text"];
+    }
+    static float RunTime(const json& dump) { return Fields(dump, "Race", "RaceTimer")["runTime"]; }
+    // The rider's whole tree, as the dump shows it.
+    static json RiderTree(const json& dump) {
+        json tree = json::array();
+        for (const json& o : dump["objects"]) {
+            const std::string path = o["path"];
+            if (path == "Rider" || path.starts_with("Rider/")) tree.push_back(o);
+        }
+        return tree;
+    }
+    static int GhostPieces(const json& dump) {
+        int n = 0;
+        for (const json& o : dump["objects"]) n += std::string(o["path"]).starts_with("Ghost") ? 1 : 0;
+        return n;
+    }
+    std::string BestFile() const { return ReadFile(dir / "data" / "runs" / "Level1.run"); }
+};
+
+TEST_F(RaceRun, TheBestOnlyImprovesAndItsGhostChangesNothing) {
+    const json slow = Ride(kSlow);
+    const float slowTime = RunTime(slow);
+    EXPECT_GT(slowTime, 15.0f);
+    EXPECT_EQ(TimeLine(slow), fmt::format("Time {:.2f} s  \u2014  New best!", slowTime));
+    EXPECT_EQ(slow["prefs"]["BestTime_Level1"].get<float>(), slowTime);
+    EXPECT_EQ(GhostPieces(slow), 0);
+
+    const json fast = Ride(kFast);
+    const float fastTime = RunTime(fast);
+    EXPECT_NEAR(slowTime - fastTime, 1.0f, 0.05f);  // the wait at the start, no more
+    EXPECT_EQ(TimeLine(fast), fmt::format("Time {:.2f} s  \u2014  New best!", fastTime));
+    EXPECT_EQ(fast["prefs"]["BestTime_Level1"].get<float>(), fastTime);
+    EXPECT_GT(GhostPieces(fast), 10);  // it raced the slow run's ghost
+    const std::string bestRun = BestFile();
+
+    // Slower again, racing the fast ghost: no new best, and the rider rides exactly as it did
+    // without a ghost.
+    const json again = Ride(kSlow);
+    EXPECT_EQ(RunTime(again), slowTime);
+    EXPECT_EQ(TimeLine(again), fmt::format("Time {:.2f} s  \u2014  Best {:.2f} s", slowTime, fastTime));
+    EXPECT_EQ(again["prefs"]["BestTime_Level1"].get<float>(), fastTime);
+    EXPECT_EQ(BestFile(), bestRun);
+    EXPECT_GT(GhostPieces(again), 10);
+    EXPECT_EQ(RiderTree(again), RiderTree(slow));
+    // The ghost finished with its run, a second before the player's.
+    EXPECT_TRUE(Fields(again, "Race", "GhostRider")["ghostFinished"].get<bool>());
+
+    // The best run plays back to the same finish, and a replay is no new best.
+    const Result replay = Run(fmt::format("--headless --replay {} --data-dir {} --dump {}",
+                                          (dir / "data" / "runs" / "Level1.run").string(), Path("data"),
+                                          Path("replayed.json")));
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    const json replayed = json::parse(ReadFile(dir / "replayed.json"));
+    EXPECT_EQ(RunTime(replayed), fastTime);
+    EXPECT_TRUE(Fields(replayed, "LevelFlow", "CowboyWinLosePanel")["panelAlreadyShown"].get<bool>());
+    EXPECT_EQ(BestFile(), bestRun);
+}
+
+TEST_F(RaceRun, ABrokenBestRunFileIsIgnoredWithAWarning) {
+    Ride(kFast);
+    const std::string good = BestFile();
+    Write("data/runs/Level1.run", good.substr(0, good.size() / 3));
+    const json broken = Ride(kSlow, 3);
+    EXPECT_EQ(GhostPieces(broken), 0);
+    int warnings = 0;
+    for (const json& line : broken["log"]["lines"])
+        warnings += std::string(line["message"]).find("GhostRider:") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(warnings, 1);
+}
+
+}  // namespace
