@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <sstream>
 #include <string>
 
 namespace {
@@ -13,18 +14,26 @@ namespace {
 using json = nlohmann::json;
 
 // Held right from the start, jumping onto the mesa, over the gap and over the crate.
-const char* const kFast =
+const std::string kFast =
     "0.2 key down Right\n8.8 key down Space\n8.9 key up Space\n13.6 key down Space\n13.7 key up Space\n"
     "20.0 key down Space\n20.1 key up Space\n";
+
 // The same ride a second late, after a tap on the run key: that starts the clock, not the horse.
-const char* const kSlow =
-    "0.2 key down Left Shift\n0.3 key up Left Shift\n1.2 key down Right\n9.8 key down Space\n9.9 key up Space\n"
-    "14.6 key down Space\n14.7 key up Space\n21.0 key down Space\n21.1 key up Space\n";
+std::string Late(const std::string& script) {
+    std::string out = "0.2 key down Left Shift\n0.3 key up Left Shift\n";
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t space = line.find(' ');
+        out += fmt::format("{:.3f}{}\n", std::stod(line.substr(0, space)) + 1.0, line.substr(space));
+    }
+    return out;
+}
+const std::string kSlow = Late(kFast);
 constexpr double kRideSeconds = 26;
 
 class RaceRun : public SundownRun {
 protected:
-    json Ride(const char* script, double seconds = kRideSeconds) {
+    json Ride(const std::string& script, double seconds = kRideSeconds) {
         Write("ride.txt", script);
         const Result r =
             Run(fmt::format("--headless --scene Level1 --seconds {} --input {} --data-dir {} --dump {}",
