@@ -20,22 +20,35 @@ const char* const kRide =
     "3.6 touch down 1 900 400\n3.65 touch up 1 900 400\n3.8 key down X\n3.9 key up X\n"
     "4.2 key up Right\n4.3 axis Horizontal 0.6\n5.0 axis Horizontal 0\n";
 
-std::vector<std::string> PlayableLevels() {
-    std::ifstream in(std::string(SUNDOWN_SOURCE_DIR) + "/content/build.json");
-    const json build = json::parse(in);
-    std::vector<std::string> levels;
-    for (std::size_t i = 1; i < build["scenes"].size(); ++i) levels.push_back(build["scenes"][i]);
-    return levels;
-}
-
 class ReplayRun : public SundownRun {
 protected:
+    // A copy of the content with one more level: Level1 with the heavy crate pushed into the way
+    // and the thorn bush moved onto the run, so a ride shoves a loose body and takes damage.
+    void SetUp() override {
+        SundownRun::SetUp();
+        const std::filesystem::path content = dir / "content";
+        std::filesystem::copy(std::filesystem::path(SUNDOWN_SOURCE_DIR) / "content", content,
+                              std::filesystem::copy_options::recursive);
+        json level = json::parse(ReadFile(content / "scenes" / "Level1.json"));
+        for (json& o : level["objects"]) {
+            if (o.value("id", "") == "heavyCrate") o["transform"]["position"] = {3.5, -1.5};
+            if (o.value("id", "") == "thornBush") o["transform"]["position"] = {9, -2};
+        }
+        std::ofstream(content / "scenes" / "Crates.json") << level.dump(1);
+        json build = json::parse(ReadFile(content / "build.json"));
+        build["scenes"].push_back("Crates");
+        std::ofstream(content / "build.json") << build.dump(1);
+    }
+    std::vector<std::string> PlayableLevels() {
+        const json build = json::parse(ReadFile(dir / "content" / "build.json"));
+        return {build["scenes"].begin() + 1, build["scenes"].end()};
+    }
     json Dump(const std::string& name) { return json::parse(ReadFile(dir / name)); }
     Result Record(const std::string& scene, const std::string& extra = "") {
         Write("ride.txt", kRide);
-        return Run("--headless --scene " + scene + " --seconds 5.5 --input " + Path("ride.txt") +
-                   " --data-dir " + Path("data1") + " --dump " + Path("live.json") + " --record " +
-                   Path("run.rec") + " " + extra);
+        return Run("--headless --content " + Path("content") + " --scene " + scene +
+                   " --seconds 5.5 --input " + Path("ride.txt") + " --data-dir " + Path("data1") +
+                   " --dump " + Path("live.json") + " --record " + Path("run.rec") + " " + extra);
     }
 };
 
@@ -45,8 +58,8 @@ TEST_F(ReplayRun, AReplayEndsWhereTheRecordedRunEndedOnEveryLevel) {
         const Result live = Record(level);
         ASSERT_EQ(live.status, 0) << live.err;
         // Another data directory: nothing of the first run's saves helps the second.
-        const Result replay = Run("--headless --replay " + Path("run.rec") + " --data-dir " + Path("data2") +
-                                  " --dump " + Path("replay.json"));
+        const Result replay = Run("--headless --content " + Path("content") + " --replay " + Path("run.rec") +
+                                  " --data-dir " + Path("data2") + " --dump " + Path("replay.json"));
         ASSERT_EQ(replay.status, 0) << replay.err;
         const json a = Dump("live.json"), b = Dump("replay.json");
         EXPECT_EQ(a["frame"], b["frame"]);
@@ -74,9 +87,8 @@ TEST_F(ReplayRun, RecordingsThatDoNotFitAreRefusedInOneLine) {
     Write("cut.rec", good.substr(0, good.size() / 2));
     Write("garbage.rec", "not a run at all");
     // The same run against content changed since: a tuning edit in the rider's data.
-    std::filesystem::copy(std::filesystem::path(SUNDOWN_SOURCE_DIR) / "content", dir / "content",
-                          std::filesystem::copy_options::recursive);
-    { std::ofstream(dir / "content" / "assets" / "RiderData.json", std::ios::app) << "\n"; }
+    std::filesystem::copy(dir / "content", dir / "changed", std::filesystem::copy_options::recursive);
+    std::ofstream(dir / "changed" / "assets" / "RiderData.json", std::ios::app) << "\n";
     struct Case {
         std::string args, says;
     };
@@ -84,12 +96,13 @@ TEST_F(ReplayRun, RecordingsThatDoNotFitAreRefusedInOneLine) {
         {"--replay " + Path("cut.rec"), "cut.rec: damaged recording"},
         {"--replay " + Path("garbage.rec"), "garbage.rec: not a Sundown recording"},
         {"--replay " + Path("missing.rec"), "missing.rec: cannot open the recording"},
-        {"--replay " + Path("run.rec") + " --content " + Path("content"), "recorded with other content"},
+        {"--replay " + Path("run.rec") + " --content " + Path("changed"), "recorded with other content"},
         {"--replay " + Path("run.rec") + " --scene Level1", "leave out --scene"},
         {"--replay " + Path("run.rec") + " --seed 4", "leave out --seed"},
     };
     for (const Case& c : cases) {
-        const Result r = Run("--headless --data-dir " + Path("data") + " " + c.args);
+        const Result r =
+            Run("--headless --content " + Path("content") + " --data-dir " + Path("data") + " " + c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
