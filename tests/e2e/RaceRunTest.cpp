@@ -13,10 +13,15 @@ namespace {
 
 using json = nlohmann::json;
 
-// Held right from the start, jumping onto the mesa, over the gap and over the crate.
+// Held right from the start; three sword taps at the barricade's dummy open the way; then onto the
+// mesa, over the gap and over the crate.
 const std::string kFast =
-    "0.2 key down Right\n8.8 key down Space\n8.9 key up Space\n13.6 key down Space\n13.7 key up Space\n"
-    "20.0 key down Space\n20.1 key up Space\n";
+    "0.2 key down Right\n"
+    "7.20 pointer down 700 420\n7.25 pointer up 700 420\n"
+    "7.85 pointer down 700 420\n7.90 pointer up 700 420\n"
+    "8.50 pointer down 700 420\n8.55 pointer up 700 420\n"
+    "10.18 key down Space\n10.28 key up Space\n"
+    "14.85 key down Space\n14.95 key up Space\n20.75 key down Space\n20.85 key up Space\n";
 
 // The same ride a second late, after a tap on the run key: that starts the clock, not the horse.
 std::string Late(const std::string& script) {
