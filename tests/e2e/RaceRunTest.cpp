@@ -14,14 +14,17 @@ namespace {
 using json = nlohmann::json;
 
 // Held right from the start; three sword taps at the barricade's dummy open the way; then onto the
-// mesa, over the gap and over the crate.
+// mesa, over the gap and onto the crate; stopped before the last barricade, an arrow into the target
+// behind it opens the way to the finish.
 const std::string kFast =
     "0.2 key down Right\n"
     "7.20 pointer down 700 420\n7.25 pointer up 700 420\n"
     "7.85 pointer down 700 420\n7.90 pointer up 700 420\n"
     "8.50 pointer down 700 420\n8.55 pointer up 700 420\n"
     "10.18 key down Space\n10.28 key up Space\n"
-    "14.85 key down Space\n14.95 key up Space\n20.75 key down Space\n20.85 key up Space\n";
+    "14.85 key down Space\n14.95 key up Space\n20.75 key down Space\n20.85 key up Space\n"
+    "23.42 key up Right\n24.72 pointer down 640 420\n25.17 pointer move 552.5 337.8\n"
+    "25.52 pointer up 552.5 337.8\n25.82 key down Right\n";
 
 // The same ride a second late, after a tap on the run key: that starts the clock, not the horse.
 std::string Late(const std::string& script) {
@@ -34,7 +37,7 @@ std::string Late(const std::string& script) {
     return out;
 }
 const std::string kSlow = Late(kFast);
-constexpr double kRideSeconds = 26;
+constexpr double kRideSeconds = 32;
 
 class RaceRun : public SundownRun {
 protected:
