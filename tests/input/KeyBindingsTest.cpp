@@ -1,6 +1,7 @@
 // The player's keys: binding, swapping and refusing (no action is ever left without a key, no key
 // does two things), what a store holds and what a broken one reads as, and the mapping riding on
 // the bound keys.
+#include "TempDir.h"
 #include "input/KeyBindings.h"
 #include "input/RiderWithInput.h"
 #include "platform/Log.h"
@@ -85,14 +86,8 @@ TEST(KeyBindings, ARunOfBindingsNeverLeavesAnActionWithoutAKey) {
 
 class StoredBindings : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("sundown-keys-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::filesystem::path dir;
+    TempDir temp{"sundown-keys"};
+    const std::filesystem::path dir = temp.path / "prefs";
 };
 
 TEST_F(StoredBindings, KeysSavedInOneLaunchAreTheNextLaunchsAndBrokenStoresReadAsTheDefaults) {

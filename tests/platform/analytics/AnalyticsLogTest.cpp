@@ -1,3 +1,4 @@
+#include "TempDir.h"
 #include "platform/Log.h"
 #include "platform/analytics/AnalyticsLog.h"
 
@@ -15,14 +16,8 @@ namespace {
 
 class AnalyticsFiles : public ::testing::Test {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("sundown-analytics-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    TempDir temp{"sundown-analytics"};
+    const fs::path dir = temp.path / "analytics";
 
     static std::vector<nlohmann::json> Lines(const fs::path& file) {
         std::vector<nlohmann::json> out;
