@@ -93,10 +93,11 @@ class GamePage(browser.BrowserTest):
     def test_a_reload_keeps_the_saved_progress(self):
         # The game's own progress (LevelProgress in the preference store, on the page's data
         # directory in IndexedDB): a win on Level1 saves Level2, and after a reload the game boots
-        # into it. A copy of the content with a Level2, and the finish line a few steps ahead.
+        # into it. A copy of the content whose Level2 is Level1 again, the finish line a few steps ahead.
         files = browser.content_files("c")
         build = json.loads(files["c/build.json"])
-        build["scenes"].append("Level2")
+        if "Level2" not in build["scenes"]:
+            build["scenes"].append("Level2")
         files["c/build.json"] = json.dumps(build)
         level = json.loads(files["c/scenes/Level1.json"])
         finish = next(o for o in level["objects"] if o.get("tag") == "finishline")
