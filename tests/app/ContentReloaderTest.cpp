@@ -1,6 +1,7 @@
 // --watch's reload, on a copy of the shipped content: moving the crate in the copy's Level1 moves
 // it in the running scene; a malformed edit keeps the running scene and reports file, line and
 // column as --validate does; nothing changed, nothing reloads.
+#include "TempDir.h"
 #include "app/ContentReloader.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
@@ -22,9 +23,6 @@ namespace fs = std::filesystem;
 class Reload : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "sundown-watch-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         fs::copy(fs::path(SUNDOWN_SOURCE_DIR) / "content", dir / "content", fs::copy_options::recursive);
         engine.Module<Input>();
         ASSERT_TRUE(library.Open(dir / "content")) << library.problems().Summary();
@@ -37,8 +35,6 @@ protected:
     }
     void TearDown() override {
         reloader.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     fs::path Level1() const { return dir / "content" / "scenes" / "Level1.json"; }
     // Rewrites the file and moves its time on, as an editor's save does.
@@ -57,7 +53,8 @@ protected:
         return reloader->Poll(now);
     }
 
-    fs::path dir;
+    TempDir temp{"sundown-watch"};  // removed last, after the engine and the reloader
+    const fs::path dir = temp.path;
     ContentLibrary library;  // outlives the engine, as the reloader's libraries do
     std::unique_ptr<ContentReloader> reloader;
     Engine engine;

@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 #include "Recorder.h"
+#include "TempDir.h"
 #include "app/InputScript.h"
 #include "platform/Time.h"
 
@@ -249,9 +250,8 @@ TEST(InputScriptParse, MalformedLinesNameFileAndLine) {
 }
 
 TEST(InputScriptLoad, ReadsAFileAndNamesAMissingOne) {
-    std::string pattern = (fs::temp_directory_path() / "sundown-input-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
+    const TempDir temp("sundown-input");
+    const fs::path& dir = temp.path;
     std::ofstream(dir / "run.input") << "0.5 key down X\n0.25 key down A\n";
     std::ofstream(dir / "broken.input") << "0.5 key down X\n0.25 kee down A\n";
 
@@ -266,9 +266,6 @@ TEST(InputScriptLoad, ReadsAFileAndNamesAMissingOne) {
                          ":2: unknown verb 'kee' (expected key, pointer, touch or axis)");
     EXPECT_EQ(InputScript::Load(dir / "absent.input", error), nullptr);
     EXPECT_EQ(error, (dir / "absent.input").string() + ": cannot open the input script");
-
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // behind the game's own interfaces: an ad service whose every answer the test gives by hand, and an
 // analytics recorder.
 #include "Recorder.h"
+#include "TempDir.h"
 #include "flow/CowboyWinLosePanel.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -110,9 +111,8 @@ protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sundown-flow-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        temp.emplace("sundown-flow");
+        dir = temp->path;
         Preferences::OpenShared(dir / "data");
         RecordedAnalytics::events = &analyticsEvents;
         Analytics::UseShared(std::make_unique<RecordedAnalytics>());
@@ -127,8 +127,7 @@ protected:
         Analytics::UseShared(nullptr);
         Preferences::CloseShared();
         RecordedAnalytics::events = nullptr;
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        temp.reset();
     }
 
     void WriteFile(const std::string& relative, const std::string& text) const {
@@ -211,6 +210,7 @@ protected:
         return MakePanel([](CowboyWinLosePanel&) {});
     }
 
+    std::optional<TempDir> temp;
     std::filesystem::path dir;
     std::vector<RecordedAnalytics::Event> analyticsEvents;
     ScriptedAds* ads = nullptr;

@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "TempDir.h"
 #include "platform/Input.h"
 #include "platform/InputRecording.h"
 #include "platform/Time.h"
@@ -49,12 +50,6 @@ InputRecording Sample() {
     r.Add(5, Key(SDLK_RIGHT, false));
     r.sections["pose"] = std::string("\0\1\2binary\xff", 10);
     return r;
-}
-
-fs::path TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "sundown-rec-XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    return pattern;
 }
 
 }  // namespace
@@ -122,7 +117,8 @@ TEST(InputRecording, TruncateDropsLaterFramesAndTheirEvents) {
 }
 
 TEST(InputRecording, SavesThroughATemporaryFileAndNamesTheFileOnErrors) {
-    const fs::path dir = TempDir();
+    const TempDir temp("sundown-rec");
+    const fs::path& dir = temp.path;
     const fs::path file = dir / "run.rec";
     std::string error;
     InputRecording first = Sample();
@@ -142,7 +138,6 @@ TEST(InputRecording, SavesThroughATemporaryFileAndNamesTheFileOnErrors) {
     std::ofstream(dir / "junk.rec") << "junk";
     EXPECT_FALSE(InputRecording::Load(dir / "junk.rec", back, error));
     EXPECT_NE(error.find("junk.rec: not a Sundown recording"), std::string::npos) << error;
-    fs::remove_all(dir);
 }
 
 // What game code reads each frame, for comparing a run with its replay.

@@ -1,4 +1,5 @@
 #include "KillAtRandom.h"
+#include "TempDir.h"
 #include "platform/DataDir.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
@@ -30,19 +31,10 @@ namespace {
 
 class PreferencesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "sundown-prefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-
     fs::path StoreFile() const { return dir / Preferences::kFileName; }
 
-    fs::path dir;
+    TempDir temp{"sundown-prefs"};
+    const fs::path dir = temp.path;
 };
 
 std::string ReadBytes(const fs::path& path) {

@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "TempDir.h"
 #include "TestClips.h"
 #include "platform/Preferences.h"
 #include "platform/SceneObject.h"
@@ -24,17 +25,10 @@ namespace {
 
 // A shared preference store in a fresh directory for the test's lifetime.
 struct TempPrefs {
-    std::filesystem::path dir;
-    TempPrefs() {
-        dir = std::filesystem::temp_directory_path() /
-              ("sundown-settings-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::remove_all(dir);
-        Preferences::OpenShared(dir);
-    }
-    ~TempPrefs() {
-        Preferences::CloseShared();
-        std::filesystem::remove_all(dir);
-    }
+    TempDir temp{"sundown-settings"};
+    const std::filesystem::path& dir = temp.path;
+    TempPrefs() { Preferences::OpenShared(dir); }
+    ~TempPrefs() { Preferences::CloseShared(); }
     // What a later launch reads from the file.
     static int StoredInt(const std::filesystem::path& dir, const char* key, int fallback) {
         Preferences p;

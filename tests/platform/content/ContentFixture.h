@@ -6,6 +6,8 @@
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/SceneManager.h"
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,17 +17,7 @@
 
 class TempContent {
 public:
-    TempContent() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sundown-content-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        dir = pattern;
-    }
-    ~TempContent() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    TempContent(const TempContent&) = delete;
-    TempContent& operator=(const TempContent&) = delete;
+    TempContent() : temp("sundown-content"), dir(temp.path) {}
 
     void Write(const std::string& relative, const std::string& text) const {
         std::filesystem::path p = dir / relative;
@@ -41,6 +33,7 @@ public:
     }
     std::string Label(const std::string& relative) const { return (dir / relative).string(); }
 
+    TempDir temp;
     std::filesystem::path dir;
 };
 
