@@ -33,9 +33,7 @@ protected:
                                                      [this](const std::string& l) { printed.push_back(l); });
         engine.Frame(1.0f / 60);
     }
-    void TearDown() override {
-        reloader.reset();
-    }
+    void TearDown() override { reloader.reset(); }
     fs::path Level1() const { return dir / "content" / "scenes" / "Level1.json"; }
     // Rewrites the file and moves its time on, as an editor's save does.
     void Save(const std::string& text) {

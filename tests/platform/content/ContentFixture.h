@@ -1,12 +1,11 @@
 #pragma once
 // A content directory in a fresh temporary folder, written file by file by the test, with an
 // engine and a library to load it.
+#include "TempDir.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/SceneManager.h"
-
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
