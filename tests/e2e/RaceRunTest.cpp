@@ -1,7 +1,8 @@
 // Racing Level1 through the binary, one data directory for the whole series as a player keeps it:
 // the first win sets the best, a faster one replaces it, a slower one does not; the ghost of the
 // best run rides along without changing anything of the player's run; the best run replays to the
-// same time; a broken best-run file is ignored with a warning.
+// same time; a broken best-run file is ignored with a warning. A level built from the kit is raced
+// the same way.
 #include "e2e/SundownRun.h"
 
 #include <fmt/format.h>
@@ -43,24 +44,24 @@ class RaceRun : public SundownRun {
 protected:
     json Ride(const std::string& script, double seconds = kRideSeconds) {
         Write("ride.txt", script);
-        const Result r =
-            Run(fmt::format("--headless --scene Level1 --seconds {} --input {} --data-dir {} --dump {}",
-                            seconds, Path("ride.txt"), Path("data"), Path("dump.json")));
+        const Result r = Run(fmt::format("--headless {} --scene {} --seconds {} --input {} --data-dir {} --dump {}",
+                                         contentArg, scene, seconds, Path("ride.txt"), Path("data"),
+                                         Path("dump.json")));
         EXPECT_EQ(r.status, 0) << r.err;
         return json::parse(ReadFile(dir / "dump.json"));
     }
-    static json Fields(const json& dump, const std::string& path, const std::string& type) {
+    json Fields(const json& dump, const std::string& path, const std::string& type) const {
         for (const json& o : dump["objects"])
-            if (o["path"] == path)
+            if (o["path"] == kit + path)
                 for (const json& c : o["components"])
                     if (c["type"] == type) return c["fields"];
-        ADD_FAILURE() << "no " << type << " on " << path;
+        ADD_FAILURE() << "no " << type << " on " << kit + path;
         return json::object();
     }
-    static std::string TimeLine(const json& dump) {
+    std::string TimeLine(const json& dump) const {
         return Fields(dump, "ResultCanvas/ResultPanel/ResultBox/ResultTime", "Text")["text"];
     }
-    static float RunTime(const json& dump) { return Fields(dump, "Race", "RaceTimer")["runTime"]; }
+    float RunTime(const json& dump) const { return Fields(dump, "Race", "RaceTimer")["runTime"]; }
     // The rider's whole tree, as the dump shows it.
     static json RiderTree(const json& dump) {
         json tree = json::array();
@@ -75,7 +76,11 @@ protected:
         for (const json& o : dump["objects"]) n += std::string(o["path"]).starts_with("Ghost") ? 1 : 0;
         return n;
     }
-    std::string BestFile() const { return ReadFile(dir / "data" / "runs" / "Level1.run"); }
+    std::string BestFile() const { return ReadFile(dir / "data" / "runs" / (scene + ".run")); }
+
+    std::string scene = "Level1";
+    std::string kit;  // where the level keeps the kit's objects: Level1 holds its own at the root
+    std::string contentArg;
 };
 
 TEST_F(RaceRun, TheBestOnlyImprovesAndItsGhostChangesNothing) {
@@ -127,6 +132,40 @@ TEST_F(RaceRun, ABrokenBestRunFileIsIgnoredWithAWarning) {
     for (const json& line : broken["log"]["lines"])
         warnings += std::string(line["message"]).find("GhostRider:") != std::string::npos ? 1 : 0;
     EXPECT_EQ(warnings, 1);
+}
+
+// A level built from the kit gets the race from it: the timer, the best time and its run, the time
+// line on the result panel and the ghost. Level2, in a copy of the content with its finish line a
+// few seconds' ride from the start.
+TEST_F(RaceRun, ALevelBuiltFromTheKitIsRaced) {
+    std::filesystem::copy(std::filesystem::path(SUNDOWN_SOURCE_DIR) / "content", dir / "content",
+                          std::filesystem::copy_options::recursive);
+    json level = json::parse(ReadFile(dir / "content" / "scenes" / "Level2.json"));
+    for (json& o : level["objects"])
+        if (o.value("id", "") == "finish") o["transform"]["position"] = {9, 1};
+    Write("content/scenes/Level2.json", level.dump(1));
+    scene = "Level2";
+    kit = "LevelKit/";
+    contentArg = "--content " + Path("content");
+
+    const std::string ride = "0.2 key down Right\n0.2 key down Left Shift\n";
+    const json first = Ride(ride, 4);
+    const float firstTime = RunTime(first);
+    EXPECT_GT(firstTime, 1.0f);
+    EXPECT_EQ(Fields(first, "ResultCanvas/ResultPanel/ResultBox/ResultTitle", "Text")["text"], "YOU WIN!");
+    EXPECT_EQ(TimeLine(first), fmt::format("Time {:.2f} s  \u2014  New best!", firstTime));
+    EXPECT_EQ(first["prefs"]["BestTime_Level2"].get<float>(), firstTime);
+    EXPECT_FALSE(BestFile().empty());
+
+    // A start a second late is slower by that: the best stays, the time line says so, and the first
+    // run's ghost rode along.
+    const json second = Ride(Late(ride), 5);
+    EXPECT_NEAR(RunTime(second) - firstTime, 1.0f, 0.05f);
+    EXPECT_EQ(TimeLine(second),
+              fmt::format("Time {:.2f} s  \u2014  Best {:.2f} s", RunTime(second), firstTime));
+    EXPECT_EQ(second["prefs"]["BestTime_Level2"].get<float>(), firstTime);
+    EXPECT_GT(GhostPieces(second), 10);
+    EXPECT_TRUE(Fields(second, "Race", "GhostRider")["ghostFinished"].get<bool>());
 }
 
 }  // namespace
