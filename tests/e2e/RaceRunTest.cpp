@@ -7,8 +7,10 @@
 
 #include <fmt/format.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -42,13 +44,27 @@ constexpr double kRideSeconds = 32;
 
 class RaceRun : public SundownRun {
 protected:
-    json Ride(const std::string& script, double seconds = kRideSeconds) {
+    json Ride(const std::string& script, double seconds = kRideSeconds, const std::string& data = "data") {
         Write("ride.txt", script);
-        const Result r = Run(fmt::format("--headless {} --scene {} --seconds {} --input {} --data-dir {} --dump {}",
-                                         contentArg, scene, seconds, Path("ride.txt"), Path("data"),
-                                         Path("dump.json")));
+        const Result r =
+            Run(fmt::format("--headless {} --scene {} --seconds {} --input {} --data-dir {} --dump {}",
+                            contentArg, scene, seconds, Path("ride.txt"), Path(data), Path("dump.json")));
         EXPECT_EQ(r.status, 0) << r.err;
         return json::parse(ReadFile(dir / "dump.json"));
+    }
+    // A copy of the shipped content to change, which the rides then use.
+    std::filesystem::path CopyContent(const std::string& name) {
+        const std::filesystem::path copy = dir / name;
+        std::filesystem::copy(std::filesystem::path(SUNDOWN_SOURCE_DIR) / "content", copy,
+                              std::filesystem::copy_options::recursive);
+        contentArg = "--content " + copy.string();
+        return copy;
+    }
+    static int Warnings(const json& dump, const std::string& from) {
+        int n = 0;
+        for (const json& line : dump["log"]["lines"])
+            n += line["level"] == "warning" && std::string(line["message"]).starts_with(from) ? 1 : 0;
+        return n;
     }
     json Fields(const json& dump, const std::string& path, const std::string& type) const {
         for (const json& o : dump["objects"])
@@ -122,50 +138,102 @@ TEST_F(RaceRun, TheBestOnlyImprovesAndItsGhostChangesNothing) {
     EXPECT_EQ(BestFile(), bestRun);
 }
 
-TEST_F(RaceRun, ABrokenBestRunFileIsIgnoredWithAWarning) {
+// A best-run file that is cut, or that was recorded with content changed since (a tuning edit in
+// the rider's data), gives one warning and the level plays without a ghost.
+TEST_F(RaceRun, ABestRunFileThatDoesNotFitIsIgnoredWithAWarning) {
     Ride(kFast);
     const std::string good = BestFile();
-    Write("data/runs/Level1.run", good.substr(0, good.size() / 3));
-    const json broken = Ride(kSlow, 3);
-    EXPECT_EQ(GhostPieces(broken), 0);
-    int warnings = 0;
-    for (const json& line : broken["log"]["lines"])
-        warnings += std::string(line["message"]).find("GhostRider:") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(warnings, 1);
+    const std::filesystem::path changed = CopyContent("changed");
+    std::ofstream(changed / "assets" / "RiderData.json", std::ios::app) << "\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string content;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"cut", good.substr(0, good.size() / 3), "", "damaged"},
+        {"other content", good, contentArg, "recorded with other content"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("data/runs/Level1.run", c.file);
+        contentArg = c.content;
+        const json ridden = Ride(kSlow, 3);
+        EXPECT_EQ(GhostPieces(ridden), 0);
+        EXPECT_EQ(Warnings(ridden, "GhostRider:"), 1);
+        EXPECT_NE(ridden["log"].dump().find(c.says), std::string::npos);
+    }
 }
 
-// A level built from the kit gets the race from it: the timer, the best time and its run, the time
-// line on the result panel and the ghost. Level2, in a copy of the content with its finish line a
-// few seconds' ride from the start.
-TEST_F(RaceRun, ALevelBuiltFromTheKitIsRaced) {
-    std::filesystem::copy(std::filesystem::path(SUNDOWN_SOURCE_DIR) / "content", dir / "content",
-                          std::filesystem::copy_options::recursive);
-    json level = json::parse(ReadFile(dir / "content" / "scenes" / "Level2.json"));
+// A level built from the kit gets the race from it: the timer and the run clock on the HUD, the
+// best time and its run, the time line on the result panel and the ghost. Level2, in a copy of the
+// content with its finish line a few seconds' ride from the start, past the first canteen, and an
+// ad network that never starts, so nothing but the ghost can tell two rides apart.
+TEST_F(RaceRun, ALevelBuiltFromTheKitIsRacedAndItsGhostTouchesNothing) {
+    const std::filesystem::path content = CopyContent("content");
+    json level = json::parse(ReadFile(content / "scenes" / "Level2.json"));
     for (json& o : level["objects"])
-        if (o.value("id", "") == "finish") o["transform"]["position"] = {9, 1};
+        if (o.value("id", "") == "finish") o["transform"]["position"] = {22, 1};
     Write("content/scenes/Level2.json", level.dump(1));
+    json network = json::parse(ReadFile(content / "ads.json"));
+    network["initLatencySeconds"] = 3600;
+    Write("content/ads.json", network.dump());
     scene = "Level2";
     kit = "LevelKit/";
-    contentArg = "--content " + Path("content");
 
+    // Mid-ride the clock shows the run's time; before the first input and after the finish it is
+    // not there.
     const std::string ride = "0.2 key down Right\n0.2 key down Left Shift\n";
-    const json first = Ride(ride, 4);
+    const auto clock = [this](const json& dump) { return Fields(dump, "HudCanvas/RunClock", "RunClock"); };
+    const json standing = Ride("", 1);
+    EXPECT_FALSE(clock(standing)["shown"].get<bool>());
+    const json riding = Ride(ride, 2.5);
+    EXPECT_TRUE(clock(riding)["shown"].get<bool>());
+    EXPECT_EQ(clock(riding)["time"], "0:02.30");
+    EXPECT_EQ(Fields(riding, "HudCanvas/RunClock/Panel/Seconds", "Text")["text"], "2");
+    EXPECT_EQ(Fields(riding, "HudCanvas/RunClock/Panel/Tenths", "Text")["text"], "3");
+
+    const json first = Ride(ride, 7);
     const float firstTime = RunTime(first);
-    EXPECT_GT(firstTime, 1.0f);
+    EXPECT_GT(firstTime, 3.0f);
     EXPECT_EQ(Fields(first, "ResultCanvas/ResultPanel/ResultBox/ResultTitle", "Text")["text"], "YOU WIN!");
     EXPECT_EQ(TimeLine(first), fmt::format("Time {:.2f} s  \u2014  New best!", firstTime));
     EXPECT_EQ(first["prefs"]["BestTime_Level2"].get<float>(), firstTime);
-    EXPECT_FALSE(BestFile().empty());
+    EXPECT_FALSE(clock(first)["shown"].get<bool>());
 
-    // A start a second late is slower by that: the best stays, the time line says so, and the first
-    // run's ghost rode along.
-    const json second = Ride(Late(ride), 5);
-    EXPECT_NEAR(RunTime(second) - firstTime, 1.0f, 0.05f);
-    EXPECT_EQ(TimeLine(second),
-              fmt::format("Time {:.2f} s  \u2014  Best {:.2f} s", RunTime(second), firstTime));
-    EXPECT_EQ(second["prefs"]["BestTime_Level2"].get<float>(), firstTime);
-    EXPECT_GT(GhostPieces(second), 10);
-    EXPECT_TRUE(Fields(second, "Race", "GhostRider")["ghostFinished"].get<bool>());
+    // The same slower ride twice from the same saves, once with the first run's file (racing its
+    // ghost) and once without it. The best stays and the time line says so.
+    std::filesystem::copy(dir / "data", dir / "noghost", std::filesystem::copy_options::recursive);
+    std::filesystem::remove(dir / "noghost" / "runs" / "Level2.run");
+    const json raced = Ride(Late(ride), 8);
+    EXPECT_NEAR(RunTime(raced) - firstTime, 1.0f, 0.05f);
+    EXPECT_EQ(TimeLine(raced),
+              fmt::format("Time {:.2f} s  \u2014  Best {:.2f} s", RunTime(raced), firstTime));
+    EXPECT_EQ(raced["prefs"]["BestTime_Level2"].get<float>(), firstTime);
+    EXPECT_GT(GhostPieces(raced), 10);
+    EXPECT_TRUE(Fields(raced, "Race", "GhostRider")["ghostFinished"].get<bool>());
+    const json alone = Ride(Late(ride), 8, "noghost");
+    EXPECT_EQ(GhostPieces(alone), 0);
+    EXPECT_EQ(Warnings(alone, "GhostRider:"), 0);
+    // Everything else is the same: the rider, the canteen it took, every body, the panel.
+    const auto world = [this](const json& dump) {
+        json objects = json::array();
+        for (const json& o : dump["objects"]) {
+            const std::string path = o["path"];
+            if (!path.starts_with("Ghost") && path != kit + "Race") objects.push_back(o);
+        }
+        return objects;
+    };
+    const json withGhost = world(raced), withoutGhost = world(alone);
+    ASSERT_EQ(withGhost.size(), withoutGhost.size());
+    for (std::size_t i = 0; i < withGhost.size(); ++i)
+        EXPECT_EQ(withGhost[i], withoutGhost[i]) << withGhost[i]["path"];
+    for (const json& o : withGhost) {
+        if (o["path"] == "StaminaPickup1/Sprite") {
+            EXPECT_FALSE(o["active"].get<bool>());  // the rider took it
+        }
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "race/GhostRider.h"
 #include "race/GhostTrack.h"
 #include "race/RaceTimer.h"
+#include "race/RunClock.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -105,6 +106,14 @@ TEST_F(RaceTest, TheTimeRunsFromTheFirstInputToTheEndOnScaledTime) {
     level.Frames(10);
     EXPECT_EQ(level.timer->Elapsed(), level.timer->RunTime());
     EXPECT_EQ(RaceTimer::FormatTime(23.456f), "23.46 s");
+}
+
+TEST(RunClock, ShowsMinutesSecondsAndHundredths) {
+    const std::vector<std::pair<float, const char*>> cases = {
+        {0.0f, "0:00.00"},    {-1.0f, "0:00.00"},   {3.3f, "0:03.30"},    {12.345f, "0:12.35"},
+        {59.996f, "1:00.00"}, {61.234f, "1:01.23"}, {600.5f, "10:00.50"},
+    };
+    for (const auto& [seconds, shows] : cases) EXPECT_EQ(RunClock::Format(seconds), shows) << seconds;
 }
 
 TEST_F(RaceTest, OnlyAFasterWinReplacesTheBestTimeAndRun) {
