@@ -40,9 +40,36 @@ set(SUNDOWN_RUNTIME_SOURCE_DIR /sundown)
 
 file(GLOB SUNDOWN_WEB_SCRIPTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*.js)
 
+# The tunes. There is no FluidSynth for the browser, so every score is rendered when the page is
+# built, by the desktop build's own renderer (tools/MusicClips.cpp, a native program scripts/build-web
+# builds and names in SUNDOWN_MUSIC_CLIPS_TOOL), into an Ogg Vorbis clip packed beside its score,
+# where the page's renderer reads it (src/platform/audio/PrerenderedMusic.h). A changed score or
+# renderer renders again.
+if(DEFINED ENV{SUNDOWN_MUSIC_CLIPS_TOOL} AND NOT "$ENV{SUNDOWN_MUSIC_CLIPS_TOOL}" STREQUAL "")
+  set(SUNDOWN_MUSIC_CLIPS_TOOL "$ENV{SUNDOWN_MUSIC_CLIPS_TOOL}" CACHE FILEPATH "the native score renderer" FORCE)
+endif()
+if(NOT SUNDOWN_MUSIC_CLIPS_TOOL)
+  message(FATAL_ERROR "no native score renderer: run scripts/build-web, which builds it (or set SUNDOWN_MUSIC_CLIPS_TOOL)")
+endif()
+file(GLOB SUNDOWN_SCORES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/music/*.score)
+set(SUNDOWN_MUSIC_CLIPS)
+set(SUNDOWN_MUSIC_PRELOADS)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/music)
+foreach(score ${SUNDOWN_SCORES})
+  get_filename_component(name ${score} NAME_WE)
+  set(clip ${PROJECT_BINARY_DIR}/music/${name}.ogg)
+  add_custom_command(OUTPUT ${clip}
+    COMMAND ${SUNDOWN_MUSIC_CLIPS_TOOL} ${score} ${clip}
+    DEPENDS ${score} ${SUNDOWN_MUSIC_CLIPS_TOOL}
+    COMMENT "Rendering the tune ${name}" VERBATIM)
+  list(APPEND SUNDOWN_MUSIC_CLIPS ${clip})
+  list(APPEND SUNDOWN_MUSIC_PRELOADS "SHELL:--preload-file ${clip}@${SUNDOWN_RUNTIME_SOURCE_DIR}/content/music/${name}.ogg")
+endforeach()
+add_custom_target(sundown_web_music DEPENDS ${SUNDOWN_MUSIC_CLIPS})
+
 # sundown_web_page(TARGET PAGES EXPORT): links TARGET as TARGET.js (a factory function named EXPORT
 # that starts one run), .wasm and .data (the content and the fonts), and puts the pages (a list of
-# file names in web/) and the pages' scripts beside them. The pages are ours rather than emcc's generated one (whose HTML
+# file names in web/) and the pages' scripts beside them; .data also holds the rendered tunes. The pages are ours rather than emcc's generated one (whose HTML
 # minifier is broken in Debian's emscripten).
 function(sundown_web_page target pages export)
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
@@ -54,8 +81,11 @@ function(sundown_web_page target pages export)
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@${SUNDOWN_RUNTIME_SOURCE_DIR}/content"
     "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
     "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf"
+    ${SUNDOWN_MUSIC_PRELOADS}
     -lidbfs.js
     -sEXIT_RUNTIME=1 -sMODULARIZE=1 -sEXPORT_NAME=${export}
     "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','ENV']")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/content/build.json)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/content/build.json
+    ${SUNDOWN_MUSIC_CLIPS})
+  add_dependencies(${target} sundown_web_music)
 endfunction()

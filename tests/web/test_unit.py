@@ -5,14 +5,16 @@ import re
 from browser import BrowserTest
 
 # Cases the browser cannot run, each for what it needs: a child process (the preference store's
-# kill-during-save test), a second thread (the main-thread hand-over from another thread), or
-# OpenAL Soft's loopback device (the --audio-wav recordings). The web request tests are left out of
+# kill-during-save test), a second thread (the main-thread hand-over from another thread), OpenAL
+# Soft's loopback device (the --audio-wav recordings), or a synthesiser (the browser's music was
+# rendered when it was built). The web request tests are left out of
 # the browser build (tests/CMakeLists.txt).
 CANNOT_RUN_IN_A_PAGE = [
     "PreferencesTest.HardKillDuringSavesLeavesOneWholeGeneration",  # a child process
     "MainThreadHandOver.RunsPostsFromAnyThreadInOrderAtTheDrain",  # a second thread
     "AudioOutput.WaveFileHoldsTheSoundsThatPlayed",  # a loopback device
     "AudioOutput.AnUnwritableWaveFileIsAnError",  # a loopback device
+    "ClipLibrary.WithoutASoundFontTheMusicIsSilentWithOneWarning",  # a synthesiser
 ]
 
 

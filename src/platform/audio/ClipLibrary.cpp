@@ -2,17 +2,12 @@
 
 #include "platform/Log.h"
 #include "platform/PlatformDrivers.h"
+#include "platform/audio/VorbisFile.h"
 #include "platform/audio/WavFile.h"
 
 #include <fstream>
 #include <iterator>
 #include <system_error>
-
-#if __has_include(<stb_vorbis.h>)
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
-#define SUNDOWN_HAS_VORBIS 1
-#endif
 
 namespace fs = std::filesystem;
 
@@ -138,26 +133,12 @@ bool ClipLibrary::LoadFile(const std::string& name, AudioClip& clip) {
         Log::Errorf("Audio: {}: {}; the built-in sound plays instead.", wavFile.string(), error);
     }
     if (fs::is_regular_file(oggFile, ec)) {
-#if SUNDOWN_HAS_VORBIS
-        int channels = 0, rate = 0;
-        short* out = nullptr;
-        const int frames = stb_vorbis_decode_filename(oggFile.string().c_str(), &channels, &rate, &out);
-        if (frames > 0 && (channels == 1 || channels == 2)) {
-            clip.data.sampleRate = rate;
-            clip.data.channels = channels;
-            clip.data.samples.assign(
-                out, out + static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
-            std::free(out);
+        std::string error;
+        if (vorbis::Read(oggFile, clip.data, error)) {
             clip.length = clip.data.seconds();
             return true;
         }
-        std::free(out);
-        Log::Errorf(
-            "Audio: {}: not an Ogg Vorbis file of one or two channels; the built-in sound plays instead.",
-            oggFile.string());
-#else
-        Log::Errorf("Audio: {}: this build reads no Ogg Vorbis; use a WAV file.", oggFile.string());
-#endif
+        Log::Errorf("Audio: {}: {}; the built-in sound plays instead.", oggFile.string(), error);
     }
     return false;
 }
@@ -171,6 +152,7 @@ bool ClipLibrary::StartScore(const fs::path& file, AudioClip& clip) {
         Log::Errorf("Audio: {}: {}", file.string(), error);
         return false;
     }
+    score.file = file;
     clip.length = static_cast<float>(score.seconds());
     clip.state = AudioClip::State::Silent;
     if (!renderMusic_) return true;

@@ -8,6 +8,8 @@
 
 #if SUNDOWN_HAS_FLUIDSYNTH
 #include <fluidsynth.h>
+#else
+#include "platform/audio/PrerenderedMusic.h"
 #endif
 
 namespace {
@@ -139,24 +141,12 @@ private:
 
 #endif
 
-class NoMusicRenderer : public MusicRenderer {
-public:
-    bool Available(std::string& why) const override {
-        why = "this build has no music synthesiser (pre-rendered clips in content/sounds/ play instead)";
-        return false;
-    }
-    bool Render(const Score&, int, bool, ClipSamples&, std::string& error) const override {
-        Available(error);
-        return false;
-    }
-};
-
 }  // namespace
 
 std::unique_ptr<MusicRenderer> MusicRenderer::CreateDefault() {
 #if SUNDOWN_HAS_FLUIDSYNTH
     return std::make_unique<FluidSynthRenderer>();
 #else
-    return std::make_unique<NoMusicRenderer>();
+    return std::make_unique<PrerenderedMusic>();
 #endif
 }

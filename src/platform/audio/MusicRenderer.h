@@ -1,7 +1,7 @@
 #pragma once
 // Turns a score into samples. The desktop build renders with FluidSynth and a General MIDI
-// SoundFont; a build without a synthesiser (the browser) has none, and its music comes from
-// pre-rendered clips in content/sounds/ instead. Render touches nothing shared, so the clip library
+// SoundFont at run time; a build without FluidSynth (the browser) plays the clips that renderer made
+// when the game was built (PrerenderedMusic). Render touches nothing shared, so the clip library
 // may run it off the main thread; nothing depends on it doing so.
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/Score.h"
@@ -19,6 +19,7 @@ public:
     virtual bool Render(const Score& score, int sampleRate, bool loop, ClipSamples& out,
                         std::string& error) const = 0;
 
-    // The build's renderer: FluidSynth with $SUNDOWN_SOUNDFONT, else the TimGM6mb SoundFont.
+    // The build's renderer: FluidSynth with $SUNDOWN_SOUNDFONT, else the TimGM6mb SoundFont; in a
+    // build without FluidSynth, the clips rendered when it was built.
     static std::unique_ptr<MusicRenderer> CreateDefault();
 };

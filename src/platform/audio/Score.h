@@ -13,6 +13,7 @@
 //   x4 E2:0.5 B2:0.5 E3:0.5 B2:0.5            x<count> first plays the line that many times
 //
 // Every track starts at beat 0; the tune lasts as long as its longest track.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct ScoreTrack {
 struct Score {
     double tempo = 100;
     std::vector<ScoreTrack> tracks;
+    std::filesystem::path file;  // where it was read from; set by the reader (Parse sees only the text)
 
     double beats() const;
     double seconds() const { return beats() * 60.0 / tempo; }

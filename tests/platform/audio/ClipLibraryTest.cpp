@@ -2,14 +2,19 @@
 #include "platform/Log.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/ClipLibrary.h"
+#include "platform/audio/PrerenderedMusic.h"
+#include "platform/audio/Score.h"
 #include "platform/audio/WavFile.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 
 namespace {
@@ -96,6 +101,75 @@ TEST(ClipLibrary, WithoutASoundFontTheMusicIsSilentWithOneWarning) {
     EXPECT_TRUE(s->isPlaying()) << "the source plays on, silently";
     EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
+// A build without a synthesiser plays the clip rendered beside each score; one that is missing or
+// broken leaves that tune silent, with a warning naming the clip.
+TEST(ClipLibrary, ATuneWhosePrerenderedClipIsMissingOrBrokenIsSilentNamingTheClip) {
+    OwnContent c;
+    const struct {
+        const char* name;
+        const char* clip;  // the .ogg beside the score; null for none
+        const char* says;
+    } cases[] = {
+        {"NoClip", nullptr, "NoClip.ogg: no such file"},
+        {"BadClip", "not a vorbis stream", "BadClip.ogg: not an Ogg Vorbis file"},
+    };
+    ClipLibrary& lib = ClipLibrary::Instance();
+    lib.SetMusicRenderer(std::make_unique<PrerenderedMusic>());
+    lib.SetRenderMusic(true);
+    LogCapture log;
+    for (const auto& k : cases) {
+        c.Write(fs::path("music") / (std::string(k.name) + ".score"), "tempo 60\ntrack a\nC4:2\n");
+        if (k.clip) c.Write(fs::path("music") / (std::string(k.name) + ".ogg"), k.clip);
+        ASSERT_NE(lib.Get(k.name), nullptr) << k.name;
+    }
+    lib.FinishPending();
+    ASSERT_EQ(log.Count(LogLevel::Warning), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const AudioClip& clip = *lib.Get(cases[i].name);
+        EXPECT_EQ(clip.state, AudioClip::State::Silent);
+        EXPECT_FLOAT_EQ(clip.length, 2) << "silence as long as the score";
+        EXPECT_NE(log.Lines()[i].message.find(cases[i].says), std::string::npos) << log.Lines()[i].message;
+    }
+}
+
+// The game's own tunes, as this build plays them: the desktop renders each score with its
+// synthesiser, the browser reads the clip its build rendered from the score beforehand. Either way
+// the clip is the whole loop, as long as the score, and music rather than silence.
+TEST(ClipLibrary, EveryTuneOfTheGamesContentPlaysAsAWholeLoop) {
+    OwnContent c;
+    std::map<std::string, double> scoreSeconds;
+    for (const auto& e : fs::directory_iterator(fs::path(SUNDOWN_SOURCE_DIR) / "content" / "music")) {
+        fs::copy_file(e.path(), c.dir / "music" / e.path().filename());  // the browser's clips too
+        if (e.path().extension() != ".score") continue;
+        std::ifstream in(e.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Score score;
+        std::string error;
+        ASSERT_TRUE(Score::Parse(text, score, error)) << e.path() << ": " << error;
+        scoreSeconds[e.path().stem().string()] = score.seconds();
+    }
+    ASSERT_FALSE(scoreSeconds.empty());
+    ClipLibrary& lib = ClipLibrary::Instance();
+    lib.SetMusicRenderer(MusicRenderer::CreateDefault());
+    lib.SetRenderMusic(true);
+    LogCapture log;
+    for (const auto& [name, seconds] : scoreSeconds) ASSERT_NE(lib.Get(name), nullptr) << name;
+    lib.FinishPending();
+    EXPECT_EQ(log.Lines().size(), 0u) << log.Lines()[0].message;
+    for (const auto& [name, seconds] : scoreSeconds) {
+        SCOPED_TRACE(name);
+        const AudioClip& clip = *lib.Get(name);
+        ASSERT_EQ(clip.state, AudioClip::State::Ready);
+        EXPECT_EQ(clip.data.channels, 2);
+        EXPECT_NEAR(clip.length, seconds, 1e-3);
+        double sum = 0;
+        for (std::int16_t v : clip.data.samples) sum += static_cast<double>(v) * v;
+        const double rms = std::sqrt(sum / static_cast<double>(clip.data.samples.size())) / 32768.0;
+        EXPECT_GT(rms, 0.03) << "near silence";
+    }
 }
 
 TEST(ClipLibrary, ABrokenScoreNamesItsFileAndLine) {
