@@ -16,12 +16,7 @@ BROKEN = {
     "c/scenes/Boot.json": '{"objects": [{"name": "A", "tag": "Nope"}]}',
     "c/scenes/Level1.json": '{"objects": [\n  {"name": "B" "layer": 3}\n]}',
 }
-# The simulated ad network answers after latencies in wall-clock time, which the two builds pass at
-# different speeds (the page runs its frames slower): runs that compare their logs take a copy of
-# the content whose network never gets as far as initialising.
-QUIET_ADS = browser.content_files("c")
-QUIET_ADS["c/ads.json"] = json.dumps(dict(json.loads(QUIET_ADS["c/ads.json"]), initLatencySeconds=3600))
-LEVEL1 = ["--headless", "--content", "c", "--scene", "Level1"]
+LEVEL1 = ["--headless", "--scene", "Level1"]
 
 # name: (arguments, files, screenshot under out/ or None)
 CASES = {
@@ -41,7 +36,7 @@ CASES = {
     ),
     "level1_buttons": (
         LEVEL1 + ["--seconds", "3", "--input", "in/buttons.txt", "--dump", "out/dump.json"],
-        dict(QUIET_ADS, **{"in/buttons.txt": BUTTONS}),
+        {"in/buttons.txt": BUTTONS},
         None,
     ),
 }
@@ -56,7 +51,7 @@ PIXEL_SHARE = 0.002
 LEVEL1_RIDDEN = (
     LEVEL1 + ["--seconds", "6", "--input", "in/ride.txt", "--dump", "out/dump.json",
               "--screenshot", "out/shot.png", "--screenshot-at", "3"],
-    dict(QUIET_ADS, **{"in/ride.txt": RIDE}),
+    {"in/ride.txt": RIDE},
     "out/shot.png",
 )
 
