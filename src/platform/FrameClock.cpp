@@ -29,6 +29,11 @@ bool FrameClock::NextFixedStep() {
     return true;
 }
 
+float FrameClock::stepFraction() const {
+    if (!(fixedDeltaTime_ > 0)) return 1;
+    return static_cast<float>(std::clamp(accumulator_ / fixedDeltaTime_, 0.0, 1.0));
+}
+
 void FrameClock::EndSteps() {
     if (accumulator_ < 0) accumulator_ = 0;
     deltaTime_ = frameDelta_;

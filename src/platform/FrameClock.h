@@ -21,6 +21,10 @@ public:
     float realtimeSinceStartup() const { return static_cast<float>(realtime_); }
     float timeScale() const { return timeScale_; }
     std::int64_t frameCount() const { return frameCount_; }  // frames completed before this one
+    // How far time has run into the next fixed step, 0..1: what this frame's steps left in the
+    // accumulator over the step length. Interpolating bodies are drawn that far from their
+    // previous step's pose to their last one.
+    float stepFraction() const;
 
     double timeExact() const { return time_; }
     double realtimeExact() const { return realtime_; }

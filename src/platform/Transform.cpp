@@ -17,6 +17,35 @@ float SafeDiv(float a, float b) { return b != 0 ? a / b : 0.0f; }
 
 }  // namespace
 
+PlaneMove PlaneMove::Between(Vec2 from, float fromDegrees, Vec2 to, float toDegrees) {
+    PlaneMove m;
+    m.from = from;
+    m.to = to;
+    const float turn = toDegrees - fromDegrees;
+    if (turn != 0) {
+        const float r = turn * kDeg2Rad;
+        m.c = std::cos(r);
+        m.s = std::sin(r);
+    }
+    m.identity = turn == 0 && from.x == to.x && from.y == to.y;
+    return m;
+}
+
+PlaneMove Transform::shownMove() const {
+    const Transform* t = this;
+    while (t && !t->shownSource_) t = t->parent_;
+    Vec2 p;
+    float degrees;
+    if (!t || !t->shownSource_->ShownPose(p, degrees)) return {};
+    return PlaneMove::Between(t->position().xy(), t->rotation(), p, degrees);
+}
+
+Vec3 Transform::ShownPoint(Vec3 local) const {
+    const Vec3 w = TransformPoint(local);
+    const Vec2 p = shownMove().Apply(w.xy());
+    return {p.x, p.y, w.z};
+}
+
 void Transform::Touch() {
     ++version_;
     for (Transform* c : children_) c->Touch();

@@ -9,6 +9,32 @@
 
 class SceneObject;
 
+// A turn about a point and a shift in the plane: p -> to + R(degrees) (p - from).
+struct PlaneMove {
+    Vec2 from{}, to{};
+    float c = 1, s = 0;  // cosine and sine of the turn
+    bool identity = true;
+
+    Vec2 Apply(Vec2 p) const {
+        if (identity) return p;
+        const Vec2 d = p - from;
+        return {to.x + d.x * c - d.y * s, to.y + d.x * s + d.y * c};
+    }
+    static PlaneMove Between(Vec2 from, float fromDegrees, Vec2 to, float toDegrees);
+};
+
+// Something that shows an object somewhere other than where it is: a moving body blending between
+// its physics steps (Rigidbody2D's interpolation).
+class ShownPoseSource {
+public:
+    // The world pose (position, degrees) to draw the object at this frame in place of its own; false
+    // when it is drawn where it is.
+    virtual bool ShownPose(Vec2& position, float& degrees) const = 0;
+
+protected:
+    ~ShownPoseSource() = default;
+};
+
 class Transform {
 public:
     explicit Transform(SceneObject& owner) : object_(&owner) {}
@@ -53,6 +79,18 @@ public:
     void SetParent(Transform* newParent, bool worldPositionStays = true);
     int GetSiblingIndex() const;
 
+    // Where the object is drawn this frame, for draw code and whatever must sit still against what
+    // is drawn (the follow camera). The same as the pose above, unless the nearest body at or above
+    // this object that simulates its own motion shows a pose of its own (an interpolating one blends
+    // between its last two physics steps): then this object is drawn moved along with it. Game code
+    // and physics read and write the pose above.
+    PlaneMove shownMove() const;  // from where the object is to where it is drawn
+    Vec3 ShownPoint(Vec3 local) const;
+    Vec3 shownPosition() const { return ShownPoint({}); }
+    // Set by the body that moves this object by its own simulation (null: none).
+    void SetShownPoseSource(const ShownPoseSource* source) { shownSource_ = source; }
+    const ShownPoseSource* shownPoseSource() const { return shownSource_; }
+
     // Bumped on every change of this transform or one of its ancestors' changes seen through it;
     // physics uses it to notice that game code moved a body.
     std::uint32_t version() const { return version_; }
@@ -64,6 +102,7 @@ private:
 
     SceneObject* object_;
     Transform* parent_ = nullptr;
+    const ShownPoseSource* shownSource_ = nullptr;
     std::vector<Transform*> children_;
     Vec3 localPosition_{};
     float localRotation_ = 0;

@@ -243,7 +243,8 @@ Vec2 TutorialHandController::ArrowEndScreen() const {
 Vec2 TutorialHandController::SwordTapScreen() const {
     if (swordTapUI) return swordTapUI->ScreenPosition();
     if (characterWorldTarget && worldCamera) {
-        const Vec3 p = worldCamera->WorldToScreenPoint(characterWorldTarget->position());
+        // Where the rider is drawn, which the camera follows.
+        const Vec3 p = worldCamera->WorldToScreenPoint(characterWorldTarget->shownPosition());
         return {p.x, p.y};
     }
     return ViewportToScreen(swordTapViewport);

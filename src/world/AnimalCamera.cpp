@@ -63,7 +63,7 @@ void AnimalCamera::PlayerSpawned(AnimalController* controller, bool isInit) {
     target = &controller->transform();
     targetLifetime_ = controller->gameObject().Lifetime();
     canFollow = true;
-    offset = transform().position() - target->position();
+    offset = transform().position() - target->shownPosition();
 }
 
 float AnimalCamera::LensSize() const {
@@ -144,7 +144,9 @@ void AnimalCamera::Update() {
     YOffset = Mathf::Clamp(s * YOffsetMultiplier, minYOffset, maxYOffset);
     offset.x = XOffset;
     offset.y = YOffset;
-    destination = target->position() + offset;
+    // The rider as drawn (blended between physics steps): following its stepped pose would make it
+    // jitter against the world at frame rates that are not the physics rate.
+    destination = target->shownPosition() + offset;
 
     const Vec3 here = transform().position();
     if (Vec2::Distance(previousPos.xy(), here.xy()) < BackThreshold) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct CameraWorld : RiderWorld {
@@ -262,3 +264,21 @@ TEST(AnimalCamera, AShakeEndsWithBothGainsAtZero) {
 }
 
 }  // namespace
+
+TEST(AnimalCamera, FollowsTheRiderAsDrawnSoTheRiderHoldsStillOnScreen) {
+    // 60 frames a second over 50 Hz physics: the stepped pose moves in hops, the drawn one evenly.
+    // The camera follows the drawn one, so the rider keeps its place on screen while it rides.
+    CameraWorld w;
+    w.rb->SetInterpolation(RigidbodyInterpolation2D::Interpolate);
+    w.Announce();
+    w.rb->SetVelocity({8, 0});
+    w.Frames(180);  // the smooth-damp settles on a steady lag
+    float lo = 1e9f, hi = -1e9f;
+    for (int frame = 0; frame < 60; ++frame) {
+        w.Frames(1);
+        const float gap = w.cam->position().x - w.rider->transform().shownPosition().x;
+        lo = std::min(lo, gap);
+        hi = std::max(hi, gap);
+    }
+    EXPECT_LT(hi - lo, 1e-3f);
+}

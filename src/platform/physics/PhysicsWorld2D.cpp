@@ -158,6 +158,10 @@ void PhysicsWorld2D::Step(float dt) {
         RefilterAll();
     }
     SyncIn();
+    for (Rigidbody2D* rb : interpolating_) {
+        rb->previousPosition_ = rb->writtenPosition_;
+        rb->previousAngle_ = rb->writtenAngle_;
+    }
     ++stepIndex_;
     stepping_ = true;
     world_->Step(dt, Physics2D::velocityIterations(), Physics2D::positionIterations());
@@ -215,8 +219,9 @@ void PhysicsWorld2D::AddBody(Rigidbody2D& rb) {
     rb.slot_ = static_cast<int>(bodies_.size());
     bodies_.push_back(&rb);
     rb.syncedVersion_ = rb.transform().version();
-    rb.writtenPosition_ = pose.p;
-    rb.writtenAngle_ = pose.angle;
+    rb.writtenPosition_ = rb.previousPosition_ = pose.p;
+    rb.writtenAngle_ = rb.previousAngle_ = pose.angle;
+    ApplyInterpolation(rb);
     ApplyMass(rb);
     if (rb.pendingForce_.x != 0 || rb.pendingForce_.y != 0) QueueForce(rb);
     // Colliders below that belonged to a farther body (or none) are this body's now.
@@ -248,6 +253,7 @@ void PhysicsWorld2D::RemoveBody(Rigidbody2D& rb) {
     rb.angularVelocity_ = rb.body_->GetAngularVelocity() * kRad2Deg;
     world_->DestroyBody(rb.body_);
     rb.body_ = nullptr;
+    ApplyInterpolation(rb);
     Rigidbody2D* last = bodies_.back();
     bodies_[static_cast<std::size_t>(rb.slot_)] = last;
     last->slot_ = rb.slot_;
@@ -274,7 +280,34 @@ void PhysicsWorld2D::ApplyBodySettings(Rigidbody2D& rb) {
             b->SetEnabled(false);
         }
     }
+    ApplyInterpolation(rb);
     ApplyMass(rb);
+}
+
+void PhysicsWorld2D::ApplyInterpolation(Rigidbody2D& rb) {
+    // A body that moves by its own simulation decides where its object is drawn (and stops an
+    // interpolating ancestor from carrying it); others are drawn carried by whatever they hang from.
+    const bool moving = rb.body_ && rb.simulated_ && rb.bodyType_ != RigidbodyType2D::Static;
+    Transform& t = rb.gameObject().transform();
+    if (moving) {
+        t.SetShownPoseSource(&rb);
+    } else if (t.shownPoseSource() == &rb) {
+        t.SetShownPoseSource(nullptr);
+    }
+    const bool blends = moving && rb.interpolation_ == RigidbodyInterpolation2D::Interpolate;
+    if (blends == (rb.interpolatingSlot_ >= 0)) return;
+    if (blends) {
+        rb.previousPosition_ = rb.writtenPosition_;  // starts still, where it is
+        rb.previousAngle_ = rb.writtenAngle_;
+        rb.interpolatingSlot_ = static_cast<int>(interpolating_.size());
+        interpolating_.push_back(&rb);
+        return;
+    }
+    Rigidbody2D* last = interpolating_.back();
+    interpolating_[static_cast<std::size_t>(rb.interpolatingSlot_)] = last;
+    last->interpolatingSlot_ = rb.interpolatingSlot_;
+    interpolating_.pop_back();
+    rb.interpolatingSlot_ = -1;
 }
 
 void PhysicsWorld2D::ApplyMass(Rigidbody2D& rb) {
@@ -299,8 +332,9 @@ void PhysicsWorld2D::SyncBodyFromTransform(Rigidbody2D& rb) {
     }
     rb.body_->SetTransform(B2(pose.p), pose.angle);
     if (rb.bodyType_ != RigidbodyType2D::Static) rb.body_->SetAwake(true);
-    rb.writtenPosition_ = pose.p;
-    rb.writtenAngle_ = pose.angle;
+    // A teleport: an interpolating body blends onwards from here, not from where it was.
+    rb.writtenPosition_ = rb.previousPosition_ = pose.p;
+    rb.writtenAngle_ = rb.previousAngle_ = pose.angle;
 }
 
 // --- Colliders --------------------------------------------------------------------------------------

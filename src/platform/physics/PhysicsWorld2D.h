@@ -82,6 +82,7 @@ private:
     void AddBody(Rigidbody2D& rb);
     void RemoveBody(Rigidbody2D& rb);
     void ApplyBodySettings(Rigidbody2D& rb);
+    void ApplyInterpolation(Rigidbody2D& rb);
     void ApplyMass(Rigidbody2D& rb);
     void QueueForce(Rigidbody2D& rb);
     void QueueCollider(Collider2D& c);
@@ -122,6 +123,7 @@ private:
     std::vector<HingeJoint2D*> pendingJoints_;
     std::vector<Rigidbody2D*> pendingForces_;
     std::vector<Rigidbody2D*> written_;  // bodies whose transform this step wrote
+    std::vector<Rigidbody2D*> interpolating_;
     std::vector<Collider2D*> scratchColliders_;
     ContactPairs contacts_;
     PhysicsQueries2D queries_;

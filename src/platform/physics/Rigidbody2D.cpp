@@ -1,5 +1,6 @@
 #include "platform/physics/Rigidbody2D.h"
 
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/TypeRegistry.h"
@@ -104,6 +105,24 @@ void Rigidbody2D::SetBullet(bool on) {
     if (body_) body_->SetBullet(on);
 }
 
+void Rigidbody2D::SetInterpolation(RigidbodyInterpolation2D mode) {
+    if (interpolation_ == mode) return;
+    interpolation_ = mode;
+    if (world_ && body_) world_->ApplyInterpolation(*this);
+}
+
+bool Rigidbody2D::ShownPose(Vec2& position, float& degrees) const {
+    // The field as well as the list: an edit of the field alone (the overlay's field panel) turns it off.
+    if (interpolatingSlot_ < 0 || interpolation_ != RigidbodyInterpolation2D::Interpolate || !world_)
+        return false;
+    // Moved by game code since the step: drawn where it was put (the next step takes it from there).
+    if (transform().version() != syncedVersion_) return false;
+    const float f = world_->scene().engine().clock().stepFraction();
+    position = previousPosition_ + (writtenPosition_ - previousPosition_) * f;
+    degrees = (previousAngle_ + (writtenAngle_ - previousAngle_) * f) * kRad2Deg;
+    return true;
+}
+
 Vec2 Rigidbody2D::velocity() const {
     if (!body_) return velocity_;
     const b2Vec2& v = body_->GetLinearVelocity();
@@ -186,6 +205,7 @@ void Rigidbody2D::Describe(Fields& f) {
     f("angularDrag", angularDrag_);
     f("freezeRotation", freezeRotation_);
     f("bullet", bullet_);
+    f("interpolation", interpolation_);
     f.Property("velocity", velocity());
     f.Property("angularVelocity", angularVelocity());
     f.Property("awake", IsAwake());

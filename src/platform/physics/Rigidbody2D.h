@@ -5,10 +5,21 @@
 //
 // Defaults: dynamic, simulated, mass 1 (set explicitly, never derived from collider area; the shapes
 // only give the centre of mass and the rotational inertia, scaled to that mass), gravity scale 1,
-// linear drag 0, angular drag 0.05. Angles and angular velocity are in degrees.
+// linear drag 0, angular drag 0.05, no interpolation. Angles and angular velocity are in degrees.
+//
+// Interpolation: physics steps at a fixed rate (50 Hz) while frames come at the display's, so a body
+// drawn at its stepped pose moves in uneven hops (at 60 frames a second every sixth frame shows no
+// movement). An interpolating body is drawn between the poses of its last two steps, by the fraction
+// of the next step that has gone by (FrameClock::stepFraction): even motion, one step behind.
+// Only drawing sees this (Transform::shownMove and the like, which the renderers and the follow
+// camera read); game code, queries, the physics and the harness dump see the stepped pose. Moving
+// the body from game code is a teleport: it is drawn where it was put at once and blends onwards
+// from there, never from the old place. Objects below a body are drawn carried by it, unless they
+// are moving bodies of their own.
 #include "platform/Component.h"
 #include "platform/Fields.h"
 #include "platform/Math.h"
+#include "platform/Transform.h"
 
 #include <cstdint>
 #include <vector>
@@ -24,12 +35,18 @@ struct EnumNames<RigidbodyType2D> {
     static constexpr std::string_view names[] = {"Dynamic", "Kinematic", "Static"};
 };
 
+enum class RigidbodyInterpolation2D { None, Interpolate };
+template <>
+struct EnumNames<RigidbodyInterpolation2D> {
+    static constexpr std::string_view names[] = {"None", "Interpolate"};
+};
+
 enum class ForceMode2D {
     Force,    // continuous: applied over the next physics step (changes velocity by f/m x step)
     Impulse,  // at once: changes velocity by j/m
 };
 
-class Rigidbody2D : public Component {
+class Rigidbody2D : public Component, private ShownPoseSource {
     SUNDOWN_COMPONENT(Rigidbody2D)
 public:
     Rigidbody2D() = default;
@@ -59,6 +76,8 @@ public:
     // a time-of-impact search per step; off by default. Trigger colliders take no part in it.
     bool bullet() const { return bullet_; }
     void SetBullet(bool on);
+    RigidbodyInterpolation2D interpolation() const { return interpolation_; }
+    void SetInterpolation(RigidbodyInterpolation2D mode);
 
     Vec2 velocity() const;
     void SetVelocity(Vec2 v);       // wakes the body
@@ -95,6 +114,7 @@ private:
 
     bool Finite(Vec2 v, const char* what) const;
     bool Finite(float v, const char* what) const;
+    bool ShownPose(Vec2& position, float& degrees) const override;
 
     RigidbodyType2D bodyType_ = RigidbodyType2D::Dynamic;
     bool simulated_ = true;
@@ -104,6 +124,7 @@ private:
     float angularDrag_ = 0.05f;
     bool freezeRotation_ = false;
     bool bullet_ = false;
+    RigidbodyInterpolation2D interpolation_ = RigidbodyInterpolation2D::None;
     // Kept while there is no Box2D body (before OnEnable), handed to it when it is made.
     Vec2 velocity_{};
     float angularVelocity_ = 0.0f;
@@ -116,6 +137,9 @@ private:
     std::uint32_t syncedVersion_ = 0;    // transform version the body last agreed with
     Vec2 writtenPosition_{};             // pose last written to the transform
     float writtenAngle_ = 0;             // radians
+    Vec2 previousPosition_{};            // the written pose before the last step (interpolation)
+    float previousAngle_ = 0;            // radians
+    int interpolatingSlot_ = -1;         // index in the world's list of interpolating bodies
     int slot_ = -1;                      // index in the world's body list
     bool forceQueued_ = false;
 };

@@ -13,10 +13,13 @@ struct DrawTransform {
     constexpr DrawTransform operator*(const DrawTransform& inner) const {
         return {Apply(inner.origin), ApplyVector(inner.x), ApplyVector(inner.y)};
     }
-    // A transform's local-to-world map (plane only; z is ignored).
+    // A transform's local-to-world map where it is drawn (plane only; z is ignored): an
+    // interpolating body and what it carries are drawn at their shown pose.
     static DrawTransform Of(const Transform& t) {
-        const Vec2 o = t.TransformPoint({0, 0, 0}).xy();
-        return {o, t.TransformPoint({1, 0, 0}).xy() - o, t.TransformPoint({0, 1, 0}).xy() - o};
+        const PlaneMove m = t.shownMove();
+        const Vec2 o = m.Apply(t.TransformPoint({0, 0, 0}).xy());
+        return {o, m.Apply(t.TransformPoint({1, 0, 0}).xy()) - o,
+                m.Apply(t.TransformPoint({0, 1, 0}).xy()) - o};
     }
     // True when the map mirrors (negative determinant).
     constexpr bool Mirrors() const { return x.x * y.y - x.y * y.x < 0; }

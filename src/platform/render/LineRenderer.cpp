@@ -31,7 +31,7 @@ void LineRenderer::SetPositions(std::span<const Vec3> ps) { positions_.assign(ps
 
 Vec2 LineRenderer::WorldPoint(int i) const {
     const Vec3 p = positions_[static_cast<std::size_t>(i)];
-    return useWorldSpace ? p.xy() : transform().TransformPoint(p).xy();
+    return useWorldSpace ? p.xy() : transform().ShownPoint(p).xy();
 }
 
 Bounds LineRenderer::bounds() const {

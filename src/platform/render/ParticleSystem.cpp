@@ -28,7 +28,7 @@ void ParticleSystem::Awake() {
     g_nextSeed = g_nextSeed * 1664525u + 1013904223u;
     rng_ = g_nextSeed | 1u;
     EnsurePool();
-    lastEmitterAt_ = transform().position().xy();
+    lastEmitterAt_ = transform().shownPosition().xy();
     bounds_ = {transform().position(), {}};
 }
 
@@ -65,7 +65,7 @@ void ParticleSystem::Play() {
     EnsurePool();
     playing_ = emitting_ = true;
     elapsed_ = timeCarry_ = distanceCarry_ = 0;
-    lastEmitterAt_ = transform().position().xy();
+    lastEmitterAt_ = transform().shownPosition().xy();
     Emit(emission.burstCount);
 }
 
@@ -77,7 +77,7 @@ void ParticleSystem::Emit(int count) {
     if (count <= 0) return;
     EnsurePool();
     const DrawTransform toWorld = DrawTransform::Of(transform());
-    const Vec2 at = transform().position().xy();
+    const Vec2 at = transform().shownPosition().xy();
     for (int i = 0; i < count && alive_ < static_cast<int>(pool_.size()); ++i) Spawn(at, toWorld);
 }
 
@@ -104,7 +104,7 @@ void ParticleSystem::Spawn(Vec2 at, const DrawTransform& toWorld) {
 
 void ParticleSystem::LateUpdate() {
     const float dt = Time::deltaTime();
-    const Vec2 at = transform().position().xy();
+    const Vec2 at = transform().shownPosition().xy();
     // Age and move the living, dropping the dead by swapping in the last.
     const Vec2 gravity{0, -9.81f * gravityModifier};
     const float keep = drag > 0 ? std::max(0.0f, 1.0f - drag * dt) : 1.0f;
