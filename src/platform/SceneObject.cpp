@@ -34,6 +34,7 @@ void SceneObject::Attach(std::unique_ptr<Component> c, std::uint32_t hookMask) {
     Component* raw = c.get();
     raw->object_ = this;
     raw->hooks_ = hookMask;
+    if ((componentHooks_ | hookMask) != componentHooks_) ++hooksVersion_;
     componentHooks_ |= hookMask;
     components_.push_back(std::move(c));
     if (building_) return;  // woken when its activation batch closes

@@ -58,6 +58,9 @@ public:
     // Every hook any of its components has had (never shrinks), so a notifier can skip objects that
     // have no listener without visiting their components.
     std::uint32_t componentHooks() const { return componentHooks_; }
+    // Bumped whenever some object's componentHooks() gains a hook, so a notifier that keeps its own
+    // list of listeners can tell when to look again.
+    static std::uint32_t HooksVersion() { return hooksVersion_; }
 
     template <typename T>
     T* GetComponent() const {
@@ -130,4 +133,5 @@ private:
     bool building_ = false;        // created in an open activation batch
     mutable std::shared_ptr<const char> lifetime_;
     std::uint32_t componentHooks_ = 0;
+    static inline std::uint32_t hooksVersion_ = 0;
 };

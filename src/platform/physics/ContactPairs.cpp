@@ -78,6 +78,7 @@ std::uint32_t ContactPairs::Add(Collider2D& a, Collider2D& b) {
 
 void ContactPairs::Remove(std::uint32_t index) {
     const Pair& p = pairs_[index];
+    if (p.listens) listening_.erase(std::lower_bound(listening_.begin(), listening_.end(), index));
     const std::uint64_t key = PairKey(p.a->id(), p.b->id());
     const std::size_t mask = keys_.size() - 1;
     std::size_t i = HashKey(key) & mask;
@@ -124,6 +125,11 @@ void ContactPairs::Begin(b2Contact* contact, std::uint64_t step) {
         // Still the velocities from before the solver reacted to this contact.
         p.relativeVelocity = V2(fb->GetBody()->GetLinearVelocity() - fa->GetBody()->GetLinearVelocity());
         p.beganStep = step;
+        if (ListensForStay(p)) {
+            p.listens = true;
+            listening_.insert(std::lower_bound(listening_.begin(), listening_.end(), index), index);
+            staying_.reserve(listening_.capacity());  // delivering never needs the heap
+        }
     }
     Pair& p = pairs_[index];
     if (p.tracked < Pair::kTracked) p.contacts[p.tracked++] = contact;
@@ -166,16 +172,42 @@ void ContactPairs::Deliver(std::uint64_t step) {
         if (pairs_.Valid(r.index, r.generation))
             DeliverPair(r.index, r.generation, pairs_[r.index].settled == 0);
     delivering_.clear();
-    for (std::uint32_t i = 0; i < pairs_.SlotCount(); ++i) {
-        if (!pairs_.IsLive(i)) continue;
-        const Pair& p = pairs_[i];
-        if (p.trigger || p.touching == 0 || p.beganStep == step || !p.entered[0] || !p.entered[1]) continue;
+    if (hooksVersion_ != SceneObject::HooksVersion()) Relisten();
+    // A copy: a handler may end pairs.
+    staying_.clear();
+    for (std::uint32_t i : listening_) staying_.push_back({i, pairs_.Generation(i)});
+    for (const PairRef& r : staying_) {
+        if (!pairs_.Valid(r.index, r.generation)) continue;
+        const Pair& p = pairs_[r.index];
+        if (p.touching == 0 || p.beganStep == step || !p.entered[0] || !p.entered[1]) continue;
         // Sleeping pairs are not updated by Box2D, so they report nothing either.
         if (!p.bodyA->IsAwake() && !p.bodyB->IsAwake()) continue;
-        const std::uint32_t generation = pairs_.Generation(i);
-        Notify(i, 0, Kind::Stay);
-        if (pairs_.Valid(i, generation)) Notify(i, 1, Kind::Stay);
+        Notify(r.index, 0, Kind::Stay);
+        if (pairs_.Valid(r.index, r.generation)) Notify(r.index, 1, Kind::Stay);
     }
+}
+
+bool ContactPairs::ListensForStay(const Pair& p) const {
+    if (p.trigger) return false;  // triggers have no stays
+    const auto listens = [](const Collider2D* c) {
+        const Rigidbody2D* rb = c->attachedRigidbody();
+        const std::uint32_t hooks =
+            c->gameObject().componentHooks() | (rb ? rb->gameObject().componentHooks() : 0u);
+        return (hooks & kHookCollisionStay2D) != 0;
+    };
+    return listens(p.a) || listens(p.b);
+}
+
+void ContactPairs::Relisten() {
+    hooksVersion_ = SceneObject::HooksVersion();
+    listening_.clear();
+    for (std::uint32_t i = 0; i < pairs_.SlotCount(); ++i) {
+        if (!pairs_.IsLive(i)) continue;
+        Pair& p = pairs_[i];
+        p.listens = ListensForStay(p);
+        if (p.listens) listening_.push_back(i);
+    }
+    staying_.reserve(listening_.capacity());
 }
 
 void ContactPairs::DeliverPair(std::uint32_t index, std::uint32_t generation, bool ended) {

@@ -5,10 +5,11 @@
 // Box2D reports begins and ends while it steps; they are only recorded then. After each step,
 // Deliver sends enters and exits in the order Box2D found them, each to both sides (the collider
 // first switched on first), then a stay for every touching solid pair that began in an earlier step
-// and has an awake body (Box2D does not update sleeping contacts). What the step left decides: a
-// contact that a handler ends by changing a body (type, simulated) is settled after the next step,
-// so one that still touches then carries on without an exit. A collider that leaves the world ends
-// its pairs at once through Forget, while both parties are still alive.
+// and has an awake body (Box2D does not update sleeping contacts). Only pairs with a stay listener
+// on either side are looked at for stays, in slot order, so a level at rest costs little here. What the step
+// left decides: a contact that a handler ends by changing a body (type, simulated) is settled after the next
+// step, so one that still touches then carries on without an exit. A collider that leaves the world ends its
+// pairs at once through Forget, while both parties are still alive.
 //
 // Steady state needs no heap: the pair table and the queues grow only with the peak number of
 // pairs.
@@ -54,6 +55,7 @@ private:
         bool trigger = false;
         bool entered[2] = {false, false};  // enter delivered to side a / side b
         bool queued = false;               // waiting in changed_
+        bool listens = false;              // in listening_
     };
     struct PairRef {
         std::uint32_t index;
@@ -68,10 +70,15 @@ private:
     void DeliverPair(std::uint32_t index, std::uint32_t generation, bool ended);
     void Notify(std::uint32_t index, int side, Kind kind);
     void FillCollision(const Pair& p, int side, bool withPoints, Collision2D& out) const;
+    bool ListensForStay(const Pair& p) const;
+    void Relisten();  // after some object gained hooks
 
     SlotPool<Pair> pairs_;
     std::vector<std::uint64_t> keys_;  // open addressing: collider id pair -> slot in pairs_
     std::vector<std::uint32_t> slots_;
     std::vector<PairRef> changed_;  // pairs that began or ended since the last delivery
     std::vector<PairRef> delivering_;
+    std::vector<std::uint32_t> listening_;  // slots of solid pairs with a stay listener, ascending
+    std::vector<PairRef> staying_;          // the stays being delivered
+    std::uint32_t hooksVersion_ = 0;        // SceneObject::HooksVersion() that listening_ reflects
 };

@@ -218,6 +218,8 @@ void PhysicsWorld2D::AddBody(Rigidbody2D& rb) {
     rb.body_ = world_->CreateBody(&def);
     rb.slot_ = static_cast<int>(bodies_.size());
     bodies_.push_back(&rb);
+    handles_.push_back(rb.body_);
+    wasAwake_.push_back(1);  // looked at after its first step
     rb.syncedVersion_ = rb.transform().version();
     rb.writtenPosition_ = rb.previousPosition_ = pose.p;
     rb.writtenAngle_ = rb.previousAngle_ = pose.angle;
@@ -254,10 +256,15 @@ void PhysicsWorld2D::RemoveBody(Rigidbody2D& rb) {
     world_->DestroyBody(rb.body_);
     rb.body_ = nullptr;
     ApplyInterpolation(rb);
+    const auto slot = static_cast<std::size_t>(rb.slot_);
     Rigidbody2D* last = bodies_.back();
-    bodies_[static_cast<std::size_t>(rb.slot_)] = last;
+    bodies_[slot] = last;
+    handles_[slot] = handles_.back();
+    wasAwake_[slot] = wasAwake_.back();
     last->slot_ = rb.slot_;
     bodies_.pop_back();
+    handles_.pop_back();
+    wasAwake_.pop_back();
     rb.slot_ = -1;
     if (rb.forceQueued_) {
         std::erase(pendingForces_, &rb);
@@ -730,7 +737,14 @@ void PhysicsWorld2D::SyncIn() {
 
 void PhysicsWorld2D::SyncOut() {
     bool carried = false;  // a written body has children, which may carry bodies of their own
-    for (Rigidbody2D* rb : bodies_) {
+    // Only bodies that can have moved: awake now, or awake after the last step (a body falls asleep
+    // in the step it last moves). Sleeping ones are passed over on Box2D's flag alone, so a level at
+    // rest costs next to nothing here.
+    for (std::size_t i = 0; i < handles_.size(); ++i) {
+        const bool awake = handles_[i]->IsAwake();
+        if (!awake && !wasAwake_[i]) continue;
+        wasAwake_[i] = awake;
+        Rigidbody2D* rb = bodies_[i];
         if (!rb->simulated_ || rb->bodyType_ == RigidbodyType2D::Static) continue;
         const b2Vec2& p = rb->body_->GetPosition();
         const float a = rb->body_->GetAngle();

@@ -113,6 +113,8 @@ private:
     std::unique_ptr<b2World> world_;
     b2Body* ground_ = nullptr;  // fixed anchor for joints without a connected body
     std::vector<Rigidbody2D*> bodies_;
+    std::vector<b2Body*> handles_;        // bodies_[i]'s Box2D body, packed for the write-back
+    std::vector<std::uint8_t> wasAwake_;  // bodies_[i] was awake after the last step
     std::vector<Collider2D*> colliders_;
     std::vector<HingeJoint2D*> joints_;
     std::vector<Collider2D*> pendingColliders_;

@@ -96,6 +96,39 @@ TEST_F(Contact2D, DeliveredToTheColliderObjectAndToItsBodyOnAnAncestor) {
     EXPECT_EQ(feetRec->collisions.front().ownRigidbody, &Body(rider));
 }
 
+TEST_F(Contact2D, AStayListenerAddedMidContactHearsTheStays) {
+    // Stays go only to pairs with a listener; one that arrives while the pair already touches is
+    // picked up at the next step, wherever it sits.
+    struct Case {
+        const char* listener;
+        const char* line;
+    };
+    const Case cases[] = {{"Rider", "Rider.CollisionStay Ground"},
+                          {"Feet", "Feet.CollisionStay Ground"},
+                          {"Ground", "Ground.CollisionStay Feet"}};
+    for (const Case& c : cases) {
+        scene.DestroyAll();  // the last case's pair ends with exits
+        journal.Clear();
+        SceneObject* ground = Ground("Ground", {0, -0.5f}, {20, 1});
+        SceneObject* rider = Object("Rider", {0, 1});
+        rider->AddComponent<Rigidbody2D>();
+        SceneObject* feet = Object("Feet", {0, 0.6f}, rider);
+        feet->AddComponent<BoxCollider2D>()->SetSize({1, 0.2f});
+        Steps(20);
+        ASSERT_EQ(world().TouchingPairCount(), 1u) << c.listener;
+        SceneObject* listener = std::string(c.listener) == "Rider"  ? rider
+                                : std::string(c.listener) == "Feet" ? feet
+                                                                    : ground;
+        listener->AddComponent<ContactRecorder>();
+        for (int i = 0; i < 3; ++i) {
+            Body(rider).WakeUp();  // sleeping pairs report no stays
+            Steps(1);
+        }
+        EXPECT_EQ(Count(c.line), 3u) << c.listener;
+        EXPECT_EQ(journal.lines.size(), 3u) << c.listener;
+    }
+}
+
 TEST_F(Contact2D, TheOtherPartyIsReportedByItsBodysTransform) {
     SceneObject* ground = Ground("Ground", {0, -0.5f}, {20, 1});
     ContactRecorder* groundRec = ground->AddComponent<ContactRecorder>();

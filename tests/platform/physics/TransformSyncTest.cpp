@@ -107,4 +107,21 @@ TEST_F(TransformSync2D, ABodyMadeSimulatedAgainStartsFromItsTransform) {
     EXPECT_NEAR(piece->transform().position().x, 2, 1e-3f);
 }
 
+TEST_F(TransformSync2D, ABodyThatFallsAsleepLeavesItsLastPoseOnItsTransform) {
+    // Box2D moves a body in the step that puts it to sleep; the write-back, which passes over
+    // sleeping bodies, must still take that step's pose.
+    Ground("Ground", {0, -0.5f}, {20, 1});
+    SceneObject* crate = Crate("Crate", {0, 2});
+    Body(crate).SetAngularVelocity(40);
+    int steps = 0;
+    while (Body(crate).IsAwake() && steps < 500) {
+        Steps(1);
+        ++steps;
+    }
+    ASSERT_FALSE(Body(crate).IsAwake());
+    Steps(5);
+    EXPECT_EQ(crate->transform().position().xy(), Body(crate).position());
+    EXPECT_FLOAT_EQ(crate->transform().rotation(), Body(crate).rotation());
+}
+
 }  // namespace
