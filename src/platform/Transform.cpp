@@ -9,6 +9,7 @@
 namespace {
 
 Vec2 Rotate(Vec2 v, float degrees) {
+    if (degrees == 0) return v;  // most objects are not turned: no trig on every point read
     float r = degrees * kDeg2Rad, c = std::cos(r), s = std::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }

@@ -6,6 +6,8 @@
 #include "platform/TypeRegistry.h"
 #include "platform/render/LineRenderer.h"
 
+#include <algorithm>
+
 SUNDOWN_REGISTER_COMPONENT(RopeBridge);
 
 void RopeBridge::Describe(Fields& f) {
@@ -33,6 +35,8 @@ void RopeBridge::Start() {
 
 void RopeBridge::Update() {
     if (!ready_) return;
+    if (asleep() && StartPoint->position().xy() == restStart_ && EndPoint->position().xy() == restEnd_)
+        return;  // at rest, and the line stands where it was drawn
     Simulate();
     DrawRope();
 }
@@ -49,6 +53,12 @@ void RopeBridge::Simulate() {
     // The anchors hold still while the passes run: read them once.
     const Vec2 start = StartPoint->position().xy(), end = EndPoint->position().xy();
     for (int pass = 0; pass < kConstraintPasses; ++pass) ApplyConstraint(start, end);
+    float moved = 0;  // squared
+    for (const RopeSegment& s : ropeSegments) moved = std::max(moved, (s.posNow - s.posOld).SqrLength());
+    const bool still = moved < kRestMove * kRestMove && start == restStart_ && end == restEnd_;
+    restFrames_ = still ? restFrames_ + 1 : 0;
+    restStart_ = start;
+    restEnd_ = end;
 }
 
 void RopeBridge::ApplyConstraint(Vec2 start, Vec2 end) {

@@ -2,7 +2,9 @@
 // A rope between two anchors, drawn as a line through a chain of points: position-based (Verlet)
 // integration under a constant downward pull, then many distance-constraint passes, every frame
 // update, so it sags and swings when its anchors move. Purely decorative: no bodies, no colliders.
-// Each frame takes one step of the fixed physics length, whatever the frame delta.
+// Each frame takes one step of the fixed physics length, whatever the frame delta. A rope that has
+// come to rest (no point moving kRestMove in kRestFrames frames running) sleeps until an anchor
+// moves: the posts of a bridge hold still, and their ropes then cost nothing.
 #include "platform/Component.h"
 #include "world/RopeSegment.h"
 
@@ -14,6 +16,8 @@ class RopeBridge : public Component {
     SUNDOWN_COMPONENT(RopeBridge)
 public:
     static constexpr int kConstraintPasses = 50;
+    static constexpr float kRestMove = 1e-4f;  // world units a frame
+    static constexpr int kRestFrames = 30;
 
     LineRenderer* lineRenderer = nullptr;
     Transform* StartPoint = nullptr;
@@ -24,6 +28,7 @@ public:
     float endWidth = 0;
 
     const std::vector<RopeSegment>& segments() const { return ropeSegments; }
+    bool asleep() const { return restFrames_ >= kRestFrames; }
 
     void Start() override;
     void Update() override;
@@ -38,4 +43,6 @@ private:
 
     std::vector<RopeSegment> ropeSegments;
     bool ready_ = false;
+    int restFrames_ = 0;            // frames running in which no point moved kRestMove
+    Vec2 restStart_{}, restEnd_{};  // the anchors as the last step found them
 };

@@ -104,6 +104,25 @@ TEST(RopeBridge, MovingAnAnchorSwingsTheRopeAndItSwingsBack) {
     EXPECT_TRUE(back);
 }
 
+TEST(RopeBridge, ARopeAtRestSleepsUntilAnAnchorMoves) {
+    RopeWorld w({0, 0}, {6, 0});
+    for (int i = 0; i < 3000 && !w.rope->asleep(); ++i) w.Frames(1);
+    ASSERT_TRUE(w.rope->asleep());
+    const Vec2 rest = w.Mid();
+    w.Frames(20);
+    EXPECT_EQ(w.Mid(), rest);
+    // Moved, an anchor wakes it at once, and it swings until it settles again.
+    w.end->SetPosition({5, 0.5f, 0});
+    w.Frames(1);
+    EXPECT_FALSE(w.rope->asleep());
+    EXPECT_LT(Vec2::Distance(w.Points().back().posNow, {5, 0.5f}), 0.05f);  // near its anchor
+    w.Frames(5);
+    EXPECT_FALSE(w.rope->asleep());
+    EXPECT_GT(Vec2::Distance(w.Mid(), rest), 0.05f);
+    for (int i = 0; i < 3000 && !w.rope->asleep(); ++i) w.Frames(1);
+    EXPECT_TRUE(w.rope->asleep());
+}
+
 TEST(RopeBridge, OnePointRopeIsDrawnAtTheEndAnchor) {
     RopeWorld w({1, 2}, {4, 3}, [](RopeBridge& r) { r.segmentLength = 1; });
     w.Frames(3);
