@@ -28,6 +28,7 @@ ClipLibrary& ClipLibrary::Instance() {
 ClipLibrary::ClipLibrary() : contentDir_(fs::path(SUNDOWN_SOURCE_DIR) / "content") {}
 
 ClipLibrary::~ClipLibrary() {
+    if (renderer_) renderer_->Cancel();
     for (auto& job : jobs_)
         if (job->worker.joinable()) job->worker.join();
 }
@@ -63,6 +64,7 @@ bool ClipLibrary::Synthesise(std::string_view name, ClipSamples& out) const {
 }
 
 void ClipLibrary::SetMusicRenderer(std::unique_ptr<MusicRenderer> renderer) {
+    FinishPending();  // a worker may still be rendering with the renderer this replaces
     renderer_ = std::move(renderer);
     rendererChecked_ = false;
 }

@@ -98,6 +98,12 @@ public:
         long long pos = 0;
         std::size_t next = 0;
         while (pos < total) {
+            if (Cancelled()) {
+                delete_fluid_synth(synth);
+                delete_fluid_settings(settings);
+                error = "cancelled";
+                return false;
+            }
             while (next < events.size() && events[next].frame <= pos) {
                 const Ev& e = events[next++];
                 if (e.on) fluid_synth_noteon(synth, e.channel, e.key, e.velocity);

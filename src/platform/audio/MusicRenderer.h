@@ -6,6 +6,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/Score.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -22,4 +23,14 @@ public:
     // The build's renderer: FluidSynth with $SUNDOWN_SOUNDFONT, else the TimGM6mb SoundFont; in a
     // build without FluidSynth, the clips rendered when it was built.
     static std::unique_ptr<MusicRenderer> CreateDefault();
+
+    // Asks a render under way, on any thread, to stop soon and fail: quitting the game does not
+    // wait for a tune nobody will hear.
+    void Cancel() { cancelled_.store(true, std::memory_order_relaxed); }
+
+protected:
+    bool Cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> cancelled_{false};
 };

@@ -172,6 +172,22 @@ TEST(ClipLibrary, EveryTuneOfTheGamesContentPlaysAsAWholeLoop) {
     }
 }
 
+// Quitting cancels a render under way (the clip library does so as it goes), so the game's exit
+// never waits for a tune nobody will hear.
+TEST(ClipLibrary, ACancelledRenderStopsAndFails) {
+    auto renderer = MusicRenderer::CreateDefault();
+    std::string why;
+    if (!renderer->Available(why)) GTEST_SKIP() << why;
+    Score score;
+    std::string error;
+    ASSERT_TRUE(Score::Parse("tempo 120\ntrack a\nC4:4 E4:4\n", score, error)) << error;
+    ClipSamples out;
+    ASSERT_TRUE(renderer->Render(score, 22050, true, out, error)) << error;
+    renderer->Cancel();
+    EXPECT_FALSE(renderer->Render(score, 22050, true, out, error));
+    EXPECT_EQ(error, "cancelled");
+}
+
 TEST(ClipLibrary, ABrokenScoreNamesItsFileAndLine) {
     OwnContent c;
     c.Write("music/Bad.score", "track a\nC4 Q9\n");
