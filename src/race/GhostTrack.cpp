@@ -107,9 +107,18 @@ void GhostTrack::Capture(float time) {
         const Transform& t = *sources_[i];
         Pose p;
         const bool root = i == 0;
-        const Vec3 pos = root ? t.position() : t.localPosition();
-        p.position = {pos.x, pos.y};
-        p.rotation = root ? t.rotation() : t.localRotation();
+        if (root) {
+            // Where the player saw the rider: an interpolating rider is drawn between its physics
+            // steps, and a ghost following the stepped pose would judder beside it.
+            const PlaneMove shown = t.shownMove();
+            const Vec3 pos = t.shownPosition();
+            p.position = {pos.x, pos.y};
+            p.rotation = t.rotation() + std::atan2(shown.s, shown.c) * kRad2Deg;
+        } else {
+            const Vec3 pos = t.localPosition();
+            p.position = {pos.x, pos.y};
+            p.rotation = t.localRotation();
+        }
         const Vec3 scale = t.localScale();
         p.scale = {scale.x, scale.y};
         p.active = t.gameObject().activeSelf();
