@@ -15,6 +15,7 @@ CANNOT_RUN_IN_A_PAGE = [
     "AudioOutput.WaveFileHoldsTheSoundsThatPlayed",  # a loopback device
     "AudioOutput.AnUnwritableWaveFileIsAnError",  # a loopback device
     "ClipLibrary.WithoutASoundFontTheMusicIsSilentWithOneWarning",  # a synthesiser
+    "ClipLibrary.ACancelledRenderStopsAndFails",  # a synthesiser
 ]
 
 
