@@ -16,6 +16,8 @@
 #include <type_traits>
 #include <vector>
 
+class ContentLibrary;
+
 namespace bench {
 
 using GroupFunction = void (*)();
@@ -47,6 +49,10 @@ struct Allocations {
 // Starts (true) or stops (false) counting heap allocations; returns the counts since the last call
 // and starts the next count at 0.
 Allocations CountAllocations(bool on);
+
+// The median milliseconds, over `runs` fresh engines (with Input, EventSystem and SceneManager), of
+// loading `scene` from `library` and running its first frame; NaN when it does not load.
+double LevelLoadMs(ContentLibrary& library, const std::string& scene, int runs);
 
 // Four significant digits without an exponent ("4.2", "1235", "0.0001234"); "nan" and "inf" as such.
 std::string FormatValue(double value);

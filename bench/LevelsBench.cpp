@@ -119,19 +119,7 @@ SUNDOWN_BENCH(levels) {
     double busiest = 0, peak = 0;
     for (std::size_t i = 1; i < order.size(); ++i) {
         const std::string& level = order[i];
-        std::vector<double> load;
-        for (int n = 0; n < 9; ++n) {
-            Engine engine;
-            engine.Module<Input>();
-            engine.Module<EventSystem>();
-            SceneManager& scenes = engine.Module<SceneManager>();
-            scenes.SetContent(&library);
-            const auto start = Clock::now();
-            if (!scenes.LoadSceneNow(level)) break;
-            engine.Frame(kDt);
-            load.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        }
-        Report("level_load_ms_" + level, Median(load), "ms");
+        Report("level_load_ms_" + level, LevelLoadMs(library, level, 9), "ms");
         const std::vector<double> frames = RideFrames(library, level);
         const double frame = Median(frames);
         Report("headless_frame_ms_" + level, frame, "ms");

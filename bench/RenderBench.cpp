@@ -305,19 +305,9 @@ SUNDOWN_BENCH(level1_headless) {
             Report("allocs_per_frame_steady_sdl", PerFrame(count.sdl, kFrames), "allocs");
         }
     }
-    std::vector<double> load;
-    for (int i = 0; i < 15; ++i) {
-        Engine engine;
-        engine.Module<Input>();
-        engine.Module<EventSystem>();
-        SceneManager& scenes = engine.Module<SceneManager>();
-        scenes.SetContent(&library);
-        const auto start = Clock::now();
-        if (!scenes.LoadSceneNow("Level1")) return;
-        engine.Frame(kDt);
-        load.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    Report("level_load_ms", Median(load), "ms");
+    const double load = LevelLoadMs(library, "Level1", 15);
+    if (std::isnan(load)) return;
+    Report("level_load_ms", load, "ms");
 
     TempDir dir;
     std::ofstream(dir.path / "ride.txt") << "0 key down Right\n";
