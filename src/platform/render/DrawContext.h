@@ -32,6 +32,7 @@ public:
     const Bounds& view() const { return view_; }
 
     GeometryBatch& batch() { return *batch_; }
+    TextureCache& textures() { return *textures_; }
     SDL_Texture* Texture(const Sprite& sprite);
 
     // The sprite's rectangle in its own units (pivot at the origin), carried by `localToWorld`.

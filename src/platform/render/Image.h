@@ -20,6 +20,9 @@ public:
     Image() = default;
     Image(int width, int height, Rgba8 fill = {});
 
+    // This image made width x height pixels of `fill`, keeping its buffer's capacity.
+    void Reset(int width, int height, Rgba8 fill = {});
+
     int width() const { return width_; }
     int height() const { return height_; }
     bool empty() const { return width_ <= 0 || height_ <= 0; }

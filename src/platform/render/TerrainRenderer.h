@@ -4,9 +4,17 @@
 // The polyline is the EdgeCollider2D on the same object when there is one, so a level's ground is
 // one list of points for both physics and looks; otherwise the renderer's own `points`. Points are
 // local to the object and should run left to right.
+//
+// The top edge is anti-aliased. On SDL's software renderer the ground is painted into tiles of the
+// screen's pixel grid (kept while the ground stays put; a ground that moves every frame is drawn
+// as triangles): the earth is copied unblended and only the tiles along the surface blend, where
+// filling the triangles would cost a pass over each one's bounding box.
 #include "platform/render/Renderer.h"
 
+#include <cstdint>
 #include <vector>
+
+class Image;
 
 class TerrainRenderer : public Renderer {
     SUNDOWN_COMPONENT(TerrainRenderer)
@@ -26,12 +34,23 @@ class TerrainRenderer : public Renderer {
     void Draw(DrawContext& context) override;
     void Describe(Fields& f) override;
 
+    static constexpr int kTile = 128;  // pixels a side
+
 private:
     const std::vector<Vec2>& LocalPoints(Vec2& offset) const;
+    // What the tiles show: a hash of the polyline in world units and of the look's fields.
+    std::uint64_t Version() const;
+    // The ground in tiles (false when they cannot be made: the caller draws triangles).
+    bool DrawTiles(DrawContext& ctx, std::size_t i0, std::size_t i1);
+    // Paints tile (tx, ty) of the pixel grid at `ppu` pixels a unit (pixel y down from world y 0).
+    void PaintTile(Image& out, int tx, int ty, float ppu) const;
+    void DrawTriangles(DrawContext& ctx, std::size_t i0, std::size_t i1);
     // Fills under the band from the surface shifted down by `from` to `to` units.
     void Band(DrawContext& ctx, float from, float to, Color top, Color bottom, std::size_t i0,
               std::size_t i1);
 
     std::vector<Vec2> world_;    // scratch: the polyline in world units
     std::vector<Vec2> normals_;  // scratch: upward joint normals
+    std::uint64_t version_ = 0;  // of the last frame drawn
+    int changedFrames_ = 0;      // frames in a row whose version differed from the one before
 };

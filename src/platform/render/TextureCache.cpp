@@ -49,9 +49,11 @@ void TextureCache::DropCopies() {
     for (auto& [key, s] : scaled_) Destroy(s);
     for (auto& [key, s] : sliced_) Destroy(s);
     for (auto& [key, s] : turned_) Destroy(s);
+    for (auto& [key, s] : tiles_) Destroy(s);
     scaled_.clear();
     sliced_.clear();
     turned_.clear();
+    tiles_.clear();
 }
 
 void TextureCache::SetScalesCopies(bool on) {
@@ -125,7 +127,7 @@ const TextureCache::Scaled* TextureCache::GetScaled(const Sprite& sprite, float 
     return Made(made, std::move(image));
 }
 
-TextureCache::Scaled* TextureCache::Made(Scaled& entry, Image image) {
+TextureCache::Scaled* TextureCache::Made(Scaled& entry, const Image& image) {
     entry.texture = Make(renderer_, image);
     if (!entry.texture) return nullptr;
     SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeNearest);
@@ -274,18 +276,42 @@ void TextureCache::CutStrips(Scaled& copy, const Image& image) {
     }
 }
 
+bool TextureCache::ClipStretched(SDL_Rect& from, SDL_Rect& to, int frameW, int frameH) {
+    if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0) return false;
+    if (frameW <= 0 || frameH <= 0 ||
+        (to.x >= 0 && to.y >= 0 && to.x + to.w <= frameW && to.y + to.h <= frameH))
+        return true;
+    const int x0 = std::max(to.x, 0), y0 = std::max(to.y, 0);
+    const int x1 = std::min(to.x + to.w, frameW), y1 = std::min(to.y + to.h, frameH);
+    if (x1 <= x0 || y1 <= y0) return false;
+    // The texels under the part that shows, to the nearest texel edge.
+    const double sx = static_cast<double>(from.w) / to.w, sy = static_cast<double>(from.h) / to.h;
+    auto texel = [](double at, int size) { return std::clamp(static_cast<int>(std::lround(at)), 0, size); };
+    const int u0 = texel((x0 - to.x) * sx, from.w), u1 = texel((x1 - to.x) * sx, from.w);
+    const int v0 = texel((y0 - to.y) * sy, from.h), v1 = texel((y1 - to.y) * sy, from.h);
+    if (u1 <= u0 || v1 <= v0) return false;
+    from = {from.x + u0, from.y + v0, u1 - u0, v1 - v0};
+    to = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
 void TextureCache::DrawCopy(const Scaled& copy, const SDL_Rect& dst, SDL_Color color) {
     if (dst.w <= 0 || dst.h <= 0 || !copy.texture) return;
     // Modes are set for each blit and left so: a texture whose blend mode changed since its last
     // blit costs the software renderer a new blit mapping (allocated); tints change nothing there.
-    auto blit = [&](SDL_Texture* t, bool opaque, const SDL_Rect& to) {
+    int frameW = 0, frameH = 0;
+    SDL_GetRendererOutputSize(renderer_, &frameW, &frameH);
+    auto blit = [&](SDL_Texture* t, bool opaque, SDL_Rect from, SDL_Rect to) {
+        // SDL's software renderer stretches a copy that crosses the frame's edge through a
+        // temporary surface the size of the whole copy: clipped here first, it stretches what shows.
+        if ((from.w != to.w || from.h != to.h) && !ClipStretched(from, to, frameW, frameH)) return;
         SDL_SetTextureBlendMode(t, color.a == 255 && opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(t, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(t, color.a);
-        SDL_RenderCopy(renderer_, t, nullptr, &to);
+        SDL_RenderCopy(renderer_, t, &from, &to);
     };
     if (copy.strips.empty()) {
-        blit(copy.texture, copy.opaque, dst);
+        blit(copy.texture, copy.opaque, {0, 0, copy.width, copy.height}, dst);
         return;
     }
     // Strip edges land on whole pixels the same way for neighbours, so strips meet without seams.
@@ -295,7 +321,8 @@ void TextureCache::DrawCopy(const Scaled& copy, const SDL_Rect& dst, SDL_Color c
         const int x1 = dst.x + static_cast<int>(std::lround((s.area.x + s.area.w) * sx));
         const int y0 = dst.y + static_cast<int>(std::lround(s.area.y * sy));
         const int y1 = dst.y + static_cast<int>(std::lround((s.area.y + s.area.h) * sy));
-        if (x1 > x0 && y1 > y0) blit(s.texture, s.opaque, {x0, y0, x1 - x0, y1 - y0});
+        if (x1 > x0 && y1 > y0)
+            blit(s.texture, s.opaque, {0, 0, s.area.w, s.area.h}, {x0, y0, x1 - x0, y1 - y0});
     }
 }
 
@@ -364,4 +391,5 @@ void TextureCache::EndFrame() {
     sweep(scaled_);
     sweep(sliced_);
     sweep(turned_);
+    sweep(tiles_);
 }

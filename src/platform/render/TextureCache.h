@@ -9,6 +9,7 @@
 // copies), so a zooming camera makes a new copy only every few frames, and the pixel or two between
 // a step and the exact size are covered by a nearest-texel copy (which needs no temporary surface). The GPU
 // renderers scale for free and get the sprites' own textures.
+#include "platform/render/Image.h"
 #include "platform/render/Sprite.h"
 
 #include <SDL2/SDL.h>
@@ -18,8 +19,6 @@
 #include <tuple>
 #include <unordered_map>
 #include <vector>
-
-class Image;
 
 class TextureCache {
 public:
@@ -81,6 +80,18 @@ public:
     // The step GetTurned rounds this angle to, in 1/kTurn of a turn: 0 is upright.
     int TurnStep(const Sprite& sprite, float scaleX, float scaleY, float radians) const;
     static constexpr int kTurn = 512;
+    // A tile of a picture its owner paints itself (a ground's earth and rim), `width` x `height`
+    // pixels: `paint` fills a transparent image of that size the first time the key is asked for,
+    // and the tile is then kept like the copies above. The key says whose picture, which version of
+    // it, which tile and at what scale. Null when copies are not made or it cannot be made.
+    struct TileKey {
+        std::uintptr_t owner = 0;
+        std::uint64_t version = 0;
+        int x = 0, y = 0, step = 0;
+        auto operator<=>(const TileKey&) const = default;
+    };
+    template <typename Paint>
+    const Scaled* GetTile(const TileKey& key, int width, int height, Paint&& paint);
     // Draws a copy over `dst` (whole pixels; a pixel or two off the copy's size is a nearest-texel
     // copy), tinted `color`. A large copy is drawn by its strips: transparent rows and margins are
     // skipped and opaque parts copied unblended (when the tint is opaque), which for a backdrop
@@ -89,7 +100,9 @@ public:
     // Counts frames, and now and then drops scaled copies unused for a few seconds.
     void EndFrame();
 
-    std::size_t scaledCount() const { return scaled_.size() + sliced_.size() + turned_.size(); }
+    std::size_t scaledCount() const {
+        return scaled_.size() + sliced_.size() + turned_.size() + tiles_.size();
+    }
 
     void Clear();
 
@@ -111,16 +124,33 @@ private:
     std::vector<SDL_Texture*> textures_;  // by sprite id
     std::vector<bool> failed_;
     std::vector<bool> opaque_;
-    Scaled* Made(Scaled& entry, Image image);
+    Scaled* Made(Scaled& entry, const Image& image);
     void DropCopies();
     static void Destroy(Scaled& copy);
     static int TurnSteps(int width, int height);
     static int TurnStep(int width, int height, float radians);
     void CutStrips(Scaled& copy, const Image& image);
+    // Clips a stretched copy of `from` onto `to` to the frame, keeping the texels under what shows;
+    // false when nothing shows.
+    static bool ClipStretched(SDL_Rect& from, SDL_Rect& to, int frameW, int frameH);
 
     std::unordered_map<std::uint64_t, Scaled> scaled_;              // by sprite, size and mirroring
     std::map<std::tuple<int, int, int, int>, Scaled> sliced_;       // by sprite, size and border scale
     std::map<std::tuple<int, int, int, int, int>, Scaled> turned_;  // by sprite, size, mirroring, angle
+    std::map<TileKey, Scaled> tiles_;
+    Image tileScratch_;  // keeps its capacity from tile to tile
     unsigned frame_ = 0;
     unsigned generation_ = 0;
 };
+
+template <typename Paint>
+const TextureCache::Scaled* TextureCache::GetTile(const TileKey& key, int width, int height, Paint&& paint) {
+    if (!scalesCopies_ || width <= 0 || height <= 0 || width > kMaxScaledSide || height > kMaxScaledSide)
+        return nullptr;
+    auto [it, isNew] = tiles_.try_emplace(key);
+    it->second.lastUsed = frame_;
+    if (!isNew) return it->second.texture ? &it->second : nullptr;
+    tileScratch_.Reset(width, height);
+    paint(tileScratch_);
+    return Made(it->second, tileScratch_);
+}

@@ -1,6 +1,7 @@
 #include "RenderFixture.h"
 #include "platform/physics/EdgeCollider2D.h"
 #include "platform/render/TerrainRenderer.h"
+#include "platform/render/TextureCache.h"
 
 namespace {
 
@@ -51,6 +52,104 @@ TEST_F(TerrainRendererTest, WithoutAColliderItsOwnPointsAreUsed) {
     const Bounds b = terrain->bounds();
     EXPECT_NEAR(b.min().y, -0.5f, 1e-5f);
     EXPECT_NEAR(b.max().x, 1, 1e-5f);
+}
+
+// The ground drawn both ways the renderer has: painted tiles (SDL's software renderer) and
+// triangles (the GPU renderers, and a ground that moves every frame).
+struct DrawWay {
+    const char* name;
+    bool tiles;
+};
+
+class TerrainDrawWayTest : public TerrainRendererTest, public ::testing::WithParamInterface<DrawWay> {
+protected:
+    TerrainRenderer* Slope() {
+        SceneObject* ground = scene.CreateObject("Ground");
+        auto* edge = ground->AddComponent<EdgeCollider2D>();
+        edge->SetPoints({{-10, -2}, {10, 1}});  // a gentle slope: stair steps without smoothing
+        return ground->AddComponent<TerrainRenderer>();
+    }
+    Image DrawThisWay() {
+        render.textures()->SetScalesCopies(GetParam().tiles);
+        return Draw();
+    }
+};
+
+TEST_P(TerrainDrawWayTest, TheTopEdgeIsSmoothedAcrossItsPixels) {
+    Slope();
+    const Image img = DrawThisWay();
+    // Down each column, the first pixel that is not sky: mostly a mix of sky and rim, not either.
+    int columns = 0, mixed = 0;
+    for (int x = 20; x < img.width() - 20; ++x) {
+        for (int y = 0; y < img.height(); ++y) {
+            const Rgba8 p = img.At(x, y);
+            if (Near(p, bg, 2)) continue;
+            ++columns;
+            const Rgba8 below = img.At(x, y + 2);  // the rim, well inside the edge
+            const bool between = p.r < below.r - 8 && p.r > bg.r + 8;
+            if (between) ++mixed;
+            break;
+        }
+    }
+    ASSERT_GT(columns, 200);
+    EXPECT_GT(mixed, columns / 2) << GetParam().name;
+}
+
+TEST_P(TerrainDrawWayTest, EarthRimAndSkyLieWhereTheLineSays) {
+    Slope();
+    const Image img = DrawThisWay();
+    // The line runs from (-10, -2) to (10, 1): at x = 0 it is at y = -0.5.
+    struct Probe {
+        Vec3 at;
+        bool ground;
+    };
+    for (const Probe& p :
+         {Probe{{0, -0.3f, 0}, false}, Probe{{0, -0.9f, 0}, true}, Probe{{6, 0.6f, 0}, false},
+          Probe{{6, 0.1f, 0}, true}, Probe{{-6, -4.0f, 0}, true}}) {
+        EXPECT_EQ(Earthy(PixelAtWorld(img, p.at)), p.ground)
+            << GetParam().name << " " << p.at.x << "," << p.at.y;
+    }
+    const Rgba8 rim = PixelAtWorld(img, {0, -0.57f, 0}), earth = PixelAtWorld(img, {0, -1.5f, 0});
+    EXPECT_GT(rim.r + rim.g, earth.r + earth.g) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TerrainDrawWayTest,
+                         ::testing::Values(DrawWay{"tiles", true}, DrawWay{"triangles", false}),
+                         [](const ::testing::TestParamInfo<DrawWay>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(TerrainRendererTest, TilesShowWhatTheTrianglesShow) {
+    SceneObject* ground = scene.CreateObject("Ground");
+    auto* edge = ground->AddComponent<EdgeCollider2D>();
+    edge->SetPoints({{-10, -1}, {-3, -1}, {1, 1.5f}, {4, 0.5f}, {10, 0.5f}});
+    ground->AddComponent<TerrainRenderer>();
+    render.textures()->SetScalesCopies(false);
+    const Image triangles = Draw();
+    render.textures()->SetScalesCopies(true);
+    const Image tiles = Draw();
+    ASSERT_EQ(tiles.width(), triangles.width());
+    // Edges may fall a pixel apart (and the top edge is smoothed differently); nothing else differs.
+    int differing = 0;
+    for (int y = 0; y < tiles.height(); ++y)
+        for (int x = 0; x < tiles.width(); ++x)
+            if (!Near(tiles.At(x, y), triangles.At(x, y), 24)) ++differing;
+    EXPECT_LT(differing, tiles.width() * tiles.height() / 50);
+}
+
+TEST_F(TerrainRendererTest, AGroundThatMovesEveryFrameIsDrawnWhereItIsNow) {
+    SceneObject* ground = scene.CreateObject("Lift");
+    auto* terrain = ground->AddComponent<TerrainRenderer>();
+    terrain->points = {{-2, 0}, {2, 0}};
+    terrain->depth = 1;
+    for (int frame = 0; frame < 4; ++frame) {
+        const float y = -2.0f + frame;
+        ground->transform().SetPosition({0, y, 0});
+        const Image img = Draw();
+        EXPECT_TRUE(Earthy(PixelAtWorld(img, {0, y - 0.5f, 0}))) << "frame " << frame;
+        EXPECT_TRUE(Near(PixelAtWorld(img, {0, y + 0.4f, 0}), bg)) << "frame " << frame;
+        EXPECT_TRUE(Near(PixelAtWorld(img, {0, y - 1.4f, 0}), bg)) << "frame " << frame;
+    }
 }
 
 }  // namespace
