@@ -15,8 +15,12 @@ struct Taps {
     std::vector<float> weight;
 };
 
-Taps AxisTaps(int from, int to) {
-    Taps t;
+// Into `t`, reusing its buffers.
+void AxisTaps(int from, int to, Taps& t) {
+    t.first.clear();
+    t.count.clear();
+    t.index.clear();
+    t.weight.clear();
     const double ratio = static_cast<double>(from) / to;
     for (int i = 0; i < to; ++i) {
         t.first.push_back(static_cast<int>(t.index.size()));
@@ -47,7 +51,19 @@ Taps AxisTaps(int from, int to) {
         }
         t.count.push_back(static_cast<int>(t.index.size()) - t.first.back());
     }
-    return t;
+}
+
+using Texel = std::array<float, 4>;  // premultiplied r, g, b and a
+
+// Buffers of the resampling, kept from one call to the next: a steady frame that makes a copy
+// allocates nothing.
+struct ResampleScratch {
+    std::vector<Texel> source, rows;
+    Taps across, down;
+};
+ResampleScratch& Scratch() {
+    thread_local ResampleScratch scratch;
+    return scratch;
 }
 
 }  // namespace
@@ -100,17 +116,31 @@ bool Image::SavePng(const std::filesystem::path& file, std::string& error) const
 }
 
 Image Image::Scaled(int width, int height) const {
-    if (width <= 0 || height <= 0 || empty()) return {};
-    using Texel = std::array<float, 4>;  // premultiplied r, g, b and a
-    std::vector<Texel> source(pixels_.size());
+    Image out;
+    ScaleInto(out, width, height);
+    return out;
+}
+
+void Image::ScaleInto(Image& out, int width, int height) const {
+    if (width <= 0 || height <= 0 || empty()) {
+        out.Reset(0, 0);
+        return;
+    }
+    ResampleScratch& scratch = Scratch();
+    std::vector<Texel>& source = scratch.source;
+    source.resize(pixels_.size());
     for (std::size_t i = 0; i < pixels_.size(); ++i) {
         const Rgba8 p = pixels_[i];
         const float a = p.a / 255.0f;
         source[i] = {p.r * a, p.g * a, p.b * a, a};
     }
     // Rows first (to the new width), then columns (to the new height).
-    const Taps across = AxisTaps(width_, width), down = AxisTaps(height_, height);
-    std::vector<Texel> rows(static_cast<std::size_t>(width) * height_);
+    Taps& across = scratch.across;
+    Taps& down = scratch.down;
+    AxisTaps(width_, width, across);
+    AxisTaps(height_, height, down);
+    std::vector<Texel>& rows = scratch.rows;
+    rows.resize(static_cast<std::size_t>(width) * height_);
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width; ++x) {
             Texel sum{};
@@ -120,7 +150,7 @@ Image Image::Scaled(int width, int height) const {
             }
             rows[static_cast<std::size_t>(y) * width + x] = sum;
         }
-    Image out(width, height);
+    out.Reset(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             Texel sum{};
@@ -136,7 +166,6 @@ Image Image::Scaled(int width, int height) const {
                 a > 0 ? Rgba8{channel(sum[0] / a), channel(sum[1] / a), channel(sum[2] / a), channel(a * 255)}
                       : Rgba8{};
         }
-    return out;
 }
 
 void Image::Mirror(bool horizontal, bool vertical) {
@@ -153,14 +182,19 @@ void Image::Mirror(bool horizontal, bool vertical) {
 }
 
 Image Image::Cropped(int x, int y, int width, int height) const {
+    Image out;
+    CropInto(out, x, y, width, height);
+    return out;
+}
+
+void Image::CropInto(Image& out, int x, int y, int width, int height) const {
     const int x0 = std::clamp(x, 0, width_), y0 = std::clamp(y, 0, height_);
     const int x1 = std::clamp(x + std::max(width, 0), 0, width_),
               y1 = std::clamp(y + std::max(height, 0), 0, height_);
-    Image out(x1 - x0, y1 - y0);
+    out.Reset(x1 - x0, y1 - y0);
     for (int row = y0; row < y1; ++row)
         std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + x0, x1 - x0,
                     out.pixels_.begin() + static_cast<std::ptrdiff_t>(row - y0) * out.width_);
-    return out;
 }
 
 void Image::Paste(const Image& image, int x, int y) {
@@ -176,8 +210,15 @@ void Image::Paste(const Image& image, int x, int y) {
 }
 
 Image Image::Turned(float radians, Vec2 pivot, int& offsetX, int& offsetY) const {
+    Image out;
+    TurnInto(out, radians, pivot, offsetX, offsetY);
+    return out;
+}
+
+void Image::TurnInto(Image& out, float radians, Vec2 pivot, int& offsetX, int& offsetY) const {
     offsetX = offsetY = 0;
-    if (empty()) return {};
+    out.Reset(0, 0);
+    if (empty()) return;
     const float c = std::cos(radians), s = std::sin(radians);
     // The corners about the pivot, turned: the new image's extent.
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
@@ -193,15 +234,14 @@ Image Image::Turned(float radians, Vec2 pivot, int& offsetX, int& offsetY) const
     offsetY = static_cast<int>(std::floor(y0 + kSlack));
     const int w = static_cast<int>(std::ceil(x1 - kSlack)) - offsetX;
     const int h = static_cast<int>(std::ceil(y1 - kSlack)) - offsetY;
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return {};
-    using Texel = std::array<float, 4>;
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return;
     auto texel = [this](int x, int y) -> Texel {
         if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
         const Rgba8 p = pixels_[static_cast<std::size_t>(y) * width_ + x];
         const float a = p.a / 255.0f;
         return {p.r * a, p.g * a, p.b * a, a};
     };
-    Image out(w, h);
+    out.Reset(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             // This pixel's centre, turned back into the source.
@@ -223,5 +263,4 @@ Image Image::Turned(float radians, Vec2 pivot, int& offsetX, int& offsetY) const
             out.pixels_[static_cast<std::size_t>(y) * w + x] =
                 Rgba8{channel(sum[0] / a), channel(sum[1] / a), channel(sum[2] / a), channel(a * 255)};
         }
-    return out;
 }

@@ -40,13 +40,17 @@ public:
     // in premultiplied alpha so transparent texels do not darken the edges); empty when either size
     // is not positive.
     Image Scaled(int width, int height) const;
+    // The same into `out`, reusing its buffer (and buffers of the resampling kept between calls).
+    void ScaleInto(Image& out, int width, int height) const;
     // This image turned by `radians` about `pivot` (pixels from the top-left corner; pixel y runs
     // down, so a positive angle turns clockwise), sampled bilinearly in premultiplied alpha into an
     // image just large enough; `offsetX`, `offsetY` say where its top-left corner lands from the
     // pivot.
     Image Turned(float radians, Vec2 pivot, int& offsetX, int& offsetY) const;
+    void TurnInto(Image& out, float radians, Vec2 pivot, int& offsetX, int& offsetY) const;
     // The part of this image at (x, y) of width x height (clipped to the image).
     Image Cropped(int x, int y, int width, int height) const;
+    void CropInto(Image& out, int x, int y, int width, int height) const;
     // Writes `image` over this one with its top-left pixel at (x, y) (clipped; no blending).
     void Paste(const Image& image, int x, int y);
     // Turns the image over left to right and/or top to bottom, in place.

@@ -29,6 +29,27 @@ bool AllOpaque(const Image& image) {
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {
+    // Entries made now, so the first copies of a level come from spares as well (tiles are always
+    // cut in strips: theirs have room for a few).
+    auto prefill = [](auto& map, auto& spares, auto key, std::size_t strips) {
+        spares.reserve(kSpareNodes);
+        for (int i = 0; i < kSpareNodes / 2; ++i) {
+            map[key(i)].strips.reserve(strips);
+            spares.push_back(map.extract(map.begin()));
+        }
+    };
+    prefill(
+        scaled_, spareScaled_, [](int i) { return static_cast<std::uint64_t>(i); }, 0);
+    prefill(
+        sliced_, spareSliced_, [](int i) { return std::tuple(i, 0, 0, 0); }, 0);
+    prefill(
+        turned_, spareTurned_, [](int i) { return std::tuple(i, 0, 0, 0, 0); }, 0);
+    prefill(
+        tiles_, spareTiles_,
+        [](int i) {
+            return TileKey{0, 0, i, 0, 0};
+        },
+        16);
     SDL_RendererInfo info{};
     scalesCopies_ =
         renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -46,14 +67,17 @@ void TextureCache::Clear() {
 }
 
 void TextureCache::DropCopies() {
-    for (auto& [key, s] : scaled_) Destroy(s);
-    for (auto& [key, s] : sliced_) Destroy(s);
-    for (auto& [key, s] : turned_) Destroy(s);
-    for (auto& [key, s] : tiles_) Destroy(s);
-    scaled_.clear();
-    sliced_.clear();
-    turned_.clear();
-    tiles_.clear();
+    auto drop = [](auto& copies, auto& spares) {
+        while (!copies.empty()) {
+            auto node = copies.extract(copies.begin());
+            Destroy(node.mapped());
+            if (spares.size() < static_cast<std::size_t>(kSpareNodes)) spares.push_back(std::move(node));
+        }
+    };
+    drop(scaled_, spareScaled_);
+    drop(sliced_, spareSliced_);
+    drop(turned_, spareTurned_);
+    drop(tiles_, spareTiles_);
 }
 
 void TextureCache::SetScalesCopies(bool on) {
@@ -62,14 +86,22 @@ void TextureCache::SetScalesCopies(bool on) {
 }
 
 SDL_Texture* TextureCache::Make(SDL_Renderer* renderer, const Image& image) {
-    if (image.empty()) return nullptr;
-    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                       image.width(), image.height());
+    return Make(renderer, image, {0, 0, image.width(), image.height()});
+}
+
+SDL_Texture* TextureCache::Make(SDL_Renderer* renderer, const Image& image, const SDL_Rect& area) {
+    if (image.empty() || area.w <= 0 || area.h <= 0 || area.x < 0 || area.y < 0 ||
+        area.x + area.w > image.width() || area.y + area.h > image.height())
+        return nullptr;
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, area.w, area.h);
     if (!t) return nullptr;
-    std::vector<std::uint32_t> argb(image.pixels().size());
-    SDL_ConvertPixels(image.width(), image.height(), SDL_PIXELFORMAT_RGBA32, image.pixels().data(),
-                      image.width() * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(), image.width() * 4);
-    SDL_UpdateTexture(t, nullptr, argb.data(), image.width() * 4);
+    thread_local std::vector<std::uint32_t> argb;  // kept: making a texture allocates nothing of ours
+    argb.resize(static_cast<std::size_t>(area.w) * area.h);
+    const Rgba8* from = image.pixels().data() + static_cast<std::size_t>(area.y) * image.width() + area.x;
+    SDL_ConvertPixels(area.w, area.h, SDL_PIXELFORMAT_RGBA32, from, image.width() * 4,
+                      SDL_PIXELFORMAT_ARGB8888, argb.data(), area.w * 4);
+    SDL_UpdateTexture(t, nullptr, argb.data(), area.w * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     return t;
@@ -117,14 +149,14 @@ const TextureCache::Scaled* TextureCache::GetScaled(const Sprite& sprite, float 
         it->second.lastUsed = frame_;
         return it->second.texture ? &it->second : nullptr;
     }
-    Scaled& made = scaled_[key];
+    Scaled& made = Emplace(scaled_, spareScaled_, key);
     made.lastUsed = frame_;
     if (w > kMaxScaledSide || h > kMaxScaledSide) return nullptr;  // remembered as not made
     const Image& pixels = SpriteLibrary::Instance().Pixels(sprite);
     if (pixels.empty()) return nullptr;
-    Image image = pixels.Scaled(w, h);
-    image.Mirror(mirrorX, mirrorY);
-    return Made(made, std::move(image));
+    pixels.ScaleInto(scratch_, w, h);
+    scratch_.Mirror(mirrorX, mirrorY);
+    return Made(made, scratch_);
 }
 
 TextureCache::Scaled* TextureCache::Made(Scaled& entry, const Image& image) {
@@ -155,18 +187,20 @@ const TextureCache::Scaled* TextureCache::GetTurned(const Sprite& sprite, float 
         it->second.lastUsed = frame_;
         return it->second.texture ? &it->second : nullptr;
     }
-    Scaled& made = turned_[key];
+    Scaled& made = Emplace(turned_, spareTurned_, key);
     made.lastUsed = frame_;
     const Image& pixels = SpriteLibrary::Instance().Pixels(sprite);
     if (pixels.empty()) return nullptr;
-    Image upright = pixels.Scaled(w, h);
+    Image& upright = scratch_;
+    pixels.ScaleInto(upright, w, h);
     upright.Mirror(mirrorX, mirrorY);
     const Vec2 pivot{sprite.pivot.x * w, (yDown ? sprite.pivot.y : 1 - sprite.pivot.y) * h};
     const float a = step * 2 * kPi / turnSteps;
     int offsetX = 0, offsetY = 0;
-    Image image = upright.Turned(a, pivot, offsetX, offsetY);
+    Image& image = turnScratch_;
+    upright.TurnInto(image, a, pivot, offsetX, offsetY);
     if (image.empty()) return nullptr;
-    Scaled* out = Made(made, std::move(image));
+    Scaled* out = Made(made, image);
     if (out) {
         out->offsetX = offsetX;
         out->offsetY = offsetY;
@@ -201,7 +235,10 @@ int TextureCache::TurnStep(const Sprite& sprite, float scaleX, float scaleY, flo
 void TextureCache::Destroy(Scaled& copy) {
     if (copy.texture) SDL_DestroyTexture(copy.texture);
     for (Strip& s : copy.strips) SDL_DestroyTexture(s.texture);
+    std::vector<Strip> strips = std::move(copy.strips);  // its buffer serves the next copy made in this entry
+    strips.clear();
     copy = {};
+    copy.strips = std::move(strips);
 }
 
 void TextureCache::CutStrips(Scaled& copy, const Image& image) {
@@ -209,15 +246,15 @@ void TextureCache::CutStrips(Scaled& copy, const Image& image) {
     // are opaque in every texel, or neither; runs too narrow to be worth a blit of their own join
     // their neighbours. A run continues the strip above it when it has the same columns and kind.
     constexpr int kMinRun = 16;
-    enum Kind : std::uint8_t { kClear, kOpaque, kMixed };
     const int w = image.width(), h = image.height();
-    std::vector<Kind> column(static_cast<std::size_t>(w));
-    struct Run {
-        int x0, x1;
-        Kind kind;
-    };
-    std::vector<Run> runs;
-    std::vector<std::size_t> above, below;  // strips ending at this band's top, and at its bottom
+    std::vector<Kind>& column = cut_.column;
+    column.assign(static_cast<std::size_t>(w), kClear);
+    std::vector<Run>& runs = cut_.runs;
+    // Strips ending at this band's top, and at its bottom.
+    std::vector<std::size_t>& above = cut_.above;
+    std::vector<std::size_t>& below = cut_.below;
+    above.clear();
+    copy.strips.clear();
     for (int y0 = 0; y0 < h; y0 += kStripRows) {
         const int y1 = std::min(h, y0 + kStripRows);
         for (int x = 0; x < w; ++x) {
@@ -264,7 +301,7 @@ void TextureCache::CutStrips(Scaled& copy, const Image& image) {
         std::swap(above, below);
     }
     for (Strip& s : copy.strips) {
-        s.texture = Make(renderer_, image.Cropped(s.area.x, s.area.y, s.area.w, s.area.h));
+        s.texture = Make(renderer_, image, s.area);
         if (!s.texture) {
             for (Strip& made : copy.strips)
                 if (made.texture) SDL_DestroyTexture(made.texture);
@@ -342,7 +379,7 @@ const TextureCache::Scaled* TextureCache::GetSliced(const Sprite& sprite, float 
         it->second.lastUsed = frame_;
         return it->second.texture ? &it->second : nullptr;
     }
-    Scaled& made = sliced_[key];
+    Scaled& made = Emplace(sliced_, spareSliced_, key);
     made.lastUsed = frame_;
     if (w > kMaxScaledSide || h > kMaxScaledSide) return nullptr;
     const Image& pixels = SpriteLibrary::Instance().Pixels(sprite);
@@ -361,7 +398,8 @@ const TextureCache::Scaled* TextureCache::GetSliced(const Sprite& sprite, float 
     // The pixels may come from a PNG of another size than the sprite's.
     const float px = pixels.width() / static_cast<float>(sprite.width);
     const float py = pixels.height() / static_cast<float>(sprite.height);
-    Image image(w, h);
+    Image& image = scratch_;
+    image.Reset(w, h);
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             const int dw = to[0][i + 1] - to[0][i], dh = to[1][j + 1] - to[1][j];
@@ -370,26 +408,29 @@ const TextureCache::Scaled* TextureCache::GetSliced(const Sprite& sprite, float 
             const int sw = static_cast<int>(std::lround(from[0][i + 1] * px)) - sx;
             const int sh = static_cast<int>(std::lround(from[1][j + 1] * py)) - sy;
             if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) continue;
-            image.Paste(pixels.Cropped(sx, sy, sw, sh).Scaled(dw, dh), to[0][i], to[1][j]);
+            pixels.CropInto(pieceScratch_, sx, sy, sw, sh);
+            pieceScratch_.ScaleInto(turnScratch_, dw, dh);
+            image.Paste(turnScratch_, to[0][i], to[1][j]);
         }
-    return Made(made, std::move(image));
+    return Made(made, image);
 }
 
 void TextureCache::EndFrame() {
     ++frame_;
     if (frame_ % 60 != 0) return;
-    auto sweep = [this](auto& copies) {
+    auto sweep = [this](auto& copies, auto& spares) {
         for (auto it = copies.begin(); it != copies.end();) {
             if (frame_ - it->second.lastUsed > kUnusedFrames) {
                 Destroy(it->second);
-                it = copies.erase(it);
+                auto node = copies.extract(it++);
+                if (spares.size() < static_cast<std::size_t>(kSpareNodes)) spares.push_back(std::move(node));
             } else {
                 ++it;
             }
         }
     };
-    sweep(scaled_);
-    sweep(sliced_);
-    sweep(turned_);
-    sweep(tiles_);
+    sweep(scaled_, spareScaled_);
+    sweep(sliced_, spareSliced_);
+    sweep(turned_, spareTurned_);
+    sweep(tiles_, spareTiles_);
 }

@@ -108,6 +108,8 @@ public:
 
     // A texture from an image (caller owns it), in the format targets blend fastest.
     static SDL_Texture* Make(SDL_Renderer* renderer, const Image& image);
+    // Of a part of the image (null when the part is empty or not inside it).
+    static SDL_Texture* Make(SDL_Renderer* renderer, const Image& image, const SDL_Rect& area);
 
     static constexpr int kStepsPerOctave = 32;
     static constexpr int kTurnedStepsPerOctave = 8;
@@ -138,7 +140,33 @@ private:
     std::map<std::tuple<int, int, int, int>, Scaled> sliced_;       // by sprite, size and border scale
     std::map<std::tuple<int, int, int, int, int>, Scaled> turned_;  // by sprite, size, mirroring, angle
     std::map<TileKey, Scaled> tiles_;
-    Image tileScratch_;  // keeps its capacity from tile to tile
+    // A copy made in a steady frame allocates nothing of ours: images keep their buffers from copy
+    // to copy, and the entries of dropped copies (map nodes, strip lists) are kept for new ones.
+    static constexpr int kSpareNodes = 512;
+    std::vector<decltype(scaled_)::node_type> spareScaled_;
+    std::vector<decltype(sliced_)::node_type> spareSliced_;
+    std::vector<decltype(turned_)::node_type> spareTurned_;
+    std::vector<decltype(tiles_)::node_type> spareTiles_;
+    Image scratch_, turnScratch_, pieceScratch_, tileScratch_;
+    enum Kind : std::uint8_t { kClear, kOpaque, kMixed };
+    struct Run {
+        int x0, x1;
+        Kind kind;
+    };
+    struct CutScratch {
+        std::vector<Kind> column;
+        std::vector<Run> runs;
+        std::vector<std::size_t> above, below;
+    } cut_;
+    // The entry for a new key, from a spare node when there is one.
+    template <typename Map, typename Key>
+    static Scaled& Emplace(Map& map, std::vector<typename Map::node_type>& spares, const Key& key) {
+        if (spares.empty()) return map[key];
+        typename Map::node_type node = std::move(spares.back());
+        spares.pop_back();
+        node.key() = key;
+        return map.insert(std::move(node)).position->second;
+    }
     unsigned frame_ = 0;
     unsigned generation_ = 0;
 };
@@ -147,10 +175,13 @@ template <typename Paint>
 const TextureCache::Scaled* TextureCache::GetTile(const TileKey& key, int width, int height, Paint&& paint) {
     if (!scalesCopies_ || width <= 0 || height <= 0 || width > kMaxScaledSide || height > kMaxScaledSide)
         return nullptr;
-    auto [it, isNew] = tiles_.try_emplace(key);
-    it->second.lastUsed = frame_;
-    if (!isNew) return it->second.texture ? &it->second : nullptr;
+    if (auto it = tiles_.find(key); it != tiles_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture ? &it->second : nullptr;
+    }
+    Scaled& made = Emplace(tiles_, spareTiles_, key);
+    made.lastUsed = frame_;
     tileScratch_.Reset(width, height);
     paint(tileScratch_);
-    return Made(it->second, tileScratch_);
+    return Made(made, tileScratch_);
 }
