@@ -196,20 +196,12 @@ void TerrainRenderer::PaintTile(Image& out, int tx, int ty, float ppu) const {
             px[static_cast<std::size_t>(y) * out.width() + x] = c;
         }
     }
-    // Pebbles, placed as DrawTriangles places them, in the earth under the rim.
+    // Pebbles, in the earth under the rim.
     const Rgba8 pebble = Rgba8::From(Mathf::Lerp(fillColor, deepColor, 0.7f));
     const float left = worldX(0) - 0.2f, right = worldX(size - 1) + 0.2f;
     for (std::size_t i = 0; i + 1 < n; ++i) {
-        const Vec2 a = world_[i], b = world_[i + 1];
-        if (b.x < left || a.x > right) continue;
-        const float len = Vec2::Distance(a, b);
-        std::uint32_t h =
-            static_cast<std::uint32_t>(std::lround(a.x * 7.0f)) * 2654435761u ^ static_cast<std::uint32_t>(i);
-        for (float s = 0.7f; s < len; s += 1.3f) {
-            h = h * 1664525u + 1013904223u;
-            const float t = s / len, below = 0.35f + (h >> 24) / 255.0f * 1.6f;
-            const Vec2 at = Mathf::Lerp(a, b, t) - Vec2{0, below};
-            const float r = 0.04f + ((h >> 16) & 0xFF) / 255.0f * 0.06f;
+        if (world_[i + 1].x < left || world_[i].x > right) continue;
+        Pebbles(i, [&](Vec2 at, float r) {
             const int px0 = std::max(0, static_cast<int>(std::floor((at.x - r) * ppu)) - tx * size);
             const int px1 = std::min(size - 1, static_cast<int>(std::ceil((at.x + r) * ppu)) - tx * size);
             const int py0 = std::max(0, static_cast<int>(std::floor(-(at.y + r) * ppu)) - ty * size);
@@ -228,7 +220,7 @@ void TerrainRenderer::PaintTile(Image& out, int tx, int ty, float ppu) const {
                     };
                     dst = {mix(dst.r, pebble.r), mix(dst.g, pebble.g), mix(dst.b, pebble.b), dst.a};
                 }
-        }
+        });
     }
 }
 
@@ -249,20 +241,10 @@ void TerrainRenderer::DrawTriangles(DrawContext& ctx, std::size_t i0, std::size_
             if (y + 0.1f < d) Band(ctx, y - kStrataHalf, y + kStrataHalf, line, line, i0, i1);
         }
     }
-    // Pebbles: placed by a hash of the segment, so they stay put as the view scrolls.
+    // Pebbles.
     const Color pebble = Mathf::Lerp(fillColor, deepColor, 0.7f);
-    for (std::size_t i = i0; i < i1; ++i) {
-        const Vec2 a = world_[i], b = world_[i + 1];
-        const float len = Vec2::Distance(a, b);
-        std::uint32_t h =
-            static_cast<std::uint32_t>(std::lround(a.x * 7.0f)) * 2654435761u ^ static_cast<std::uint32_t>(i);
-        for (float s = 0.7f; s < len; s += 1.3f) {
-            h = h * 1664525u + 1013904223u;
-            const float t = s / len, below = 0.35f + (h >> 24) / 255.0f * 1.6f;
-            const Vec2 at = Mathf::Lerp(a, b, t) - Vec2{0, below};
-            ctx.FillCircle(at, 0.04f + ((h >> 16) & 0xFF) / 255.0f * 0.06f, pebble, 8);
-        }
-    }
+    for (std::size_t i = i0; i < i1; ++i)
+        Pebbles(i, [&](Vec2 at, float r) { ctx.FillCircle(at, r, pebble, 8); });
     // The lit rim: a strip along the surface, a thin dark line under it for definition.
     normals_.resize(n);
     for (std::size_t i = i0; i <= i1; ++i) {

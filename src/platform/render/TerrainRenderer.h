@@ -11,6 +11,7 @@
 // filling the triangles would cost a pass over each one's bounding box.
 #include "platform/render/Renderer.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,20 @@ private:
     // Paints tile (tx, ty) of the pixel grid at `ppu` pixels a unit (pixel y down from world y 0).
     void PaintTile(Image& out, int tx, int ty, float ppu) const;
     void DrawTriangles(DrawContext& ctx, std::size_t i0, std::size_t i1);
+    // The pebbles under segment i (centre, radius): placed by a hash of the segment, so they stay
+    // put as the view scrolls.
+    template <typename Each>
+    void Pebbles(std::size_t i, Each&& each) const {
+        const Vec2 a = world_[i], b = world_[i + 1];
+        const float len = Vec2::Distance(a, b);
+        std::uint32_t h =
+            static_cast<std::uint32_t>(std::lround(a.x * 7.0f)) * 2654435761u ^ static_cast<std::uint32_t>(i);
+        for (float s = 0.7f; s < len; s += 1.3f) {
+            h = h * 1664525u + 1013904223u;
+            const float below = 0.35f + (h >> 24) / 255.0f * 1.6f;
+            each(Mathf::Lerp(a, b, s / len) - Vec2{0, below}, 0.04f + ((h >> 16) & 0xFF) / 255.0f * 0.06f);
+        }
+    }
     // Fills under the band from the surface shifted down by `from` to `to` units.
     void Band(DrawContext& ctx, float from, float to, Color top, Color bottom, std::size_t i0,
               std::size_t i1);
