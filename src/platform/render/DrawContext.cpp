@@ -81,14 +81,15 @@ void DrawContext::DrawSprite(const Sprite& sprite, const DrawTransform& localToW
         const bool mirrorX = (m.x.x < 0) != flipX;
         const bool mirrorY = (m.y.y > 0) != flipY;  // pixel y runs down: a sprite upright has y.y < 0
         batch_->Flush();
-        const TextureCache::Scaled* scaled = textures_->GetScaled(sprite, scaleX, scaleY, mirrorX, mirrorY);
+        // Whole pixels, edges rounded: sprites laid side by side (a repeating backdrop) meet
+        // without a seam, and a copy at its own size is a plain blit.
+        const int x0 = static_cast<int>(std::lround(std::min(a.x, b.x)));
+        const int x1 = static_cast<int>(std::lround(std::max(a.x, b.x)));
+        const int y0 = static_cast<int>(std::lround(std::min(a.y, b.y)));
+        const int y1 = static_cast<int>(std::lround(std::max(a.y, b.y)));
+        const TextureCache::Scaled* scaled = textures_->GetScaled(
+            sprite, scaleX, scaleY, mirrorX, mirrorY, TextureCache::kStepsPerOctave, {x1 - x0, y1 - y0});
         if (scaled) {
-            // Whole pixels, edges rounded: sprites laid side by side (a repeating backdrop) meet
-            // without a seam, and a copy at its own size is a plain blit.
-            const int x0 = static_cast<int>(std::lround(std::min(a.x, b.x)));
-            const int x1 = static_cast<int>(std::lround(std::max(a.x, b.x)));
-            const int y0 = static_cast<int>(std::lround(std::min(a.y, b.y)));
-            const int y1 = static_cast<int>(std::lround(std::max(a.y, b.y)));
             textures_->DrawCopy(*scaled, {x0, y0, x1 - x0, y1 - y0}, col);
             return;
         }

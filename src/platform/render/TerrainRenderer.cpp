@@ -103,10 +103,16 @@ bool TerrainRenderer::DrawTiles(DrawContext& ctx, std::size_t i0, std::size_t i1
     for (std::size_t i = 0; i + 1 < world_.size(); ++i)
         if (!(world_[i + 1].x >= world_[i].x)) return false;  // painted column by column, left to right
     const float ppu = m.x.x;
-    // Painted at a step of the scale (as sprite copies are), stretched the last pixel or so.
-    constexpr int kSteps = TextureCache::kStepsPerOctave;
-    const int step = static_cast<int>(std::lround(std::clamp(std::log2(ppu), -16.0f, 16.0f) * kSteps));
-    const float tilePpu = std::exp2(step / static_cast<float>(kSteps));
+    // Painted at a step of the scale (as sprite copies are), stretched the last pixel or so; a
+    // scale that holds (a camera at rest) gets tiles at a step fine enough to need no stretch.
+    constexpr int kFine = 2048, kCoarse = TextureCache::kStepsPerOctave;
+    const float octaves = std::clamp(std::log2(ppu), -16.0f, 16.0f);
+    const int fine = static_cast<int>(std::lround(octaves * kFine));
+    const bool holds =
+        ctx.textures().AskedBefore(reinterpret_cast<std::uintptr_t>(this) * 31 ^
+                                   static_cast<std::uint64_t>(static_cast<std::uint32_t>(fine)));
+    const int step = holds ? fine : static_cast<int>(std::lround(octaves * kCoarse)) * (kFine / kCoarse);
+    const float tilePpu = std::exp2(step / static_cast<float>(kFine));
     const float tileUnits = kTile / tilePpu;
     const float d = std::max(depth, 0.5f);
     const Bounds& view = ctx.view();

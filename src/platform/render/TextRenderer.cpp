@@ -55,15 +55,18 @@ TTF_Font* TextRenderer::Font(int size, bool bold) {
     return font;
 }
 
-bool TextRenderer::Get(std::string_view text, int size, bool bold, TextAlign align, Block& out) {
+bool TextRenderer::Get(std::string_view text, int size, bool bold, TextAlign align, Block& out,
+                       SDL_Color color) {
     if (!ttfReady_ || text.empty() || size <= 0) return false;
     size = std::min(size, kMaxPixelSize);
+    const std::uint32_t rgb = static_cast<std::uint32_t>(color.r) << 16 | color.g << 8 | color.b;
     const std::uint64_t key = std::hash<std::string_view>{}(text) ^ (static_cast<std::uint64_t>(size) << 1) ^
-                              (bold ? 0x9E3779B97F4A7C15ull : 0) ^ (static_cast<std::uint64_t>(align) << 20);
+                              (bold ? 0x9E3779B97F4A7C15ull : 0) ^ (static_cast<std::uint64_t>(align) << 20) ^
+                              (static_cast<std::uint64_t>(rgb) << 24);
     auto [lo, hi] = entries_.equal_range(key);
     for (auto it = lo; it != hi; ++it) {
         Entry& e = it->second;
-        if (e.size == size && e.bold == bold && e.align == align && e.text == text) {
+        if (e.size == size && e.bold == bold && e.align == align && e.rgb == rgb && e.text == text) {
             e.lastUsed = frame_;
             out = e.block;
             return out.texture != nullptr;
@@ -76,7 +79,8 @@ bool TextRenderer::Get(std::string_view text, int size, bool bold, TextAlign ali
                                                               : TTF_WRAPPED_ALIGN_CENTER);
     const std::string copy(text);
     // Wrap length 0: lines break only at the text's own line breaks.
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, copy.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+    SDL_Surface* s =
+        TTF_RenderUTF8_Blended_Wrapped(font, copy.c_str(), SDL_Color{color.r, color.g, color.b, 255}, 0);
     Block block;
     if (s) {
         block.texture = SDL_CreateTextureFromSurface(renderer_, s);
@@ -88,7 +92,7 @@ bool TextRenderer::Get(std::string_view text, int size, bool bold, TextAlign ali
             SDL_SetTextureScaleMode(block.texture, SDL_ScaleModeLinear);
         }
     }
-    entries_.emplace(key, Entry{copy, size, bold, align, block, frame_});
+    entries_.emplace(key, Entry{copy, size, bold, align, rgb, block, frame_});
     out = block;
     return block.texture != nullptr;
 }

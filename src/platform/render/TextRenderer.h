@@ -1,6 +1,7 @@
 #pragma once
 // Text as textures, through SDL2_ttf with the DejaVu Sans faces (regular and bold). Each distinct
-// (text, pixel size, face) is rendered once, white, and drawn with a colour tint; entries not drawn
+// (text, pixel size, face, colour) is rendered once, and drawn as it is or with a tint (a software
+// renderer tints every pixel of a copy at several times the cost of blending it); entries not drawn
 // for a few seconds' worth of frames are dropped. Line breaks start new lines. Without the font
 // files text is reported once and drawn as nothing.
 #include <SDL2/SDL.h>
@@ -28,7 +29,9 @@ public:
     TextRenderer& operator=(const TextRenderer&) = delete;
 
     // The text rendered at `pixelSize` (the font's em height); false for empty text or on failure.
-    bool Get(std::string_view text, int pixelSize, bool bold, TextAlign align, Block& out);
+    // In `color` (its alpha is ignored).
+    bool Get(std::string_view text, int pixelSize, bool bold, TextAlign align, Block& out,
+             SDL_Color color = {255, 255, 255, 255});
     // Marks the end of a drawn frame: old entries go.
     void EndFrame();
 
@@ -41,6 +44,7 @@ private:
         int size;
         bool bold;
         TextAlign align;
+        std::uint32_t rgb;
         Block block;
         std::int64_t lastUsed;
     };

@@ -135,16 +135,25 @@ SDL_Texture* TextureCache::Get(const Sprite& sprite) {
 }
 
 const TextureCache::Scaled* TextureCache::GetScaled(const Sprite& sprite, float scaleX, float scaleY,
-                                                    bool mirrorX, bool mirrorY, int stepsPerOctave) {
+                                                    bool mirrorX, bool mirrorY, int stepsPerOctave,
+                                                    SDL_Point exact) {
     if (!scalesCopies_ || sprite.id < 0 || !(scaleX > 0) || !(scaleY > 0) || !std::isfinite(scaleX) ||
         !std::isfinite(scaleY) || stepsPerOctave < 1)
         return nullptr;
     CheckGeneration();
-    const int w = SteppedSide(sprite.width, scaleX, stepsPerOctave);
-    const int h = SteppedSide(sprite.height, scaleY, stepsPerOctave);
-    const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(sprite.id)) << 32 |
-                              static_cast<std::uint64_t>(w) << 17 | static_cast<std::uint64_t>(h) << 2 |
-                              (mirrorX ? 1u : 0u) | (mirrorY ? 2u : 0u);
+    int w = SteppedSide(sprite.width, scaleX, stepsPerOctave);
+    int h = SteppedSide(sprite.height, scaleY, stepsPerOctave);
+    auto keyOf = [&](int width, int height) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(sprite.id)) << 32 |
+               static_cast<std::uint64_t>(width) << 17 | static_cast<std::uint64_t>(height) << 2 |
+               (mirrorX ? 1u : 0u) | (mirrorY ? 2u : 0u);
+    };
+    if (exact.x > 0 && exact.y > 0 && exact.x <= kMaxScaledSide && exact.y <= kMaxScaledSide &&
+        (exact.x != w || exact.y != h)) {
+        const std::uint64_t exactKey = keyOf(exact.x, exact.y);
+        if (AskedBefore(exactKey) || scaled_.count(exactKey)) w = exact.x, h = exact.y;
+    }
+    const std::uint64_t key = keyOf(w, h);
     if (auto it = scaled_.find(key); it != scaled_.end()) {
         it->second.lastUsed = frame_;
         return it->second.texture ? &it->second : nullptr;
@@ -364,16 +373,27 @@ void TextureCache::DrawCopy(const Scaled& copy, const SDL_Rect& dst, SDL_Color c
 }
 
 const TextureCache::Scaled* TextureCache::GetSliced(const Sprite& sprite, float width, float height,
-                                                    float borderScale) {
+                                                    float borderScale, SDL_Point exact) {
     if (!scalesCopies_ || sprite.id < 0 || sprite.width <= 0 || sprite.height <= 0 || !(width >= 1) ||
         !(height >= 1) || !(borderScale > 0) || !std::isfinite(width) || !std::isfinite(height) ||
         !std::isfinite(borderScale))
         return nullptr;
     CheckGeneration();
-    const int w = SteppedSide(sprite.width, width / sprite.width, kStepsPerOctave);
-    const int h = SteppedSide(sprite.height, height / sprite.height, kStepsPerOctave);
+    int w = SteppedSide(sprite.width, width / sprite.width, kStepsPerOctave);
+    int h = SteppedSide(sprite.height, height / sprite.height, kStepsPerOctave);
     const int k =
         static_cast<int>(std::lround(std::clamp(std::log2(borderScale), -16.0f, 16.0f) * kStepsPerOctave));
+    if (exact.x > 0 && exact.y > 0 && exact.x <= kMaxScaledSide && exact.y <= kMaxScaledSide &&
+        (exact.x != w || exact.y != h)) {
+        // Told apart from GetScaled's sizes by the top bit.
+        const std::uint64_t asked =
+            1ull << 63 | static_cast<std::uint64_t>(static_cast<std::uint32_t>(sprite.id)) << 32 |
+            static_cast<std::uint64_t>(exact.x) << 17 | static_cast<std::uint64_t>(exact.y) << 2;
+        if (AskedBefore(asked ^
+                        static_cast<std::uint64_t>(static_cast<std::uint32_t>(k)) * 0x9E3779B97F4A7C15ull) ||
+            sliced_.count(std::tuple(sprite.id, exact.x, exact.y, k)))
+            w = exact.x, h = exact.y;
+    }
     const auto key = std::tuple(sprite.id, w, h, k);
     if (auto it = sliced_.find(key); it != sliced_.end()) {
         it->second.lastUsed = frame_;
@@ -413,6 +433,16 @@ const TextureCache::Scaled* TextureCache::GetSliced(const Sprite& sprite, float 
             image.Paste(turnScratch_, to[0][i], to[1][j]);
         }
     return Made(made, image);
+}
+
+bool TextureCache::AskedBefore(std::uint64_t key) {
+    Asked& a = asked_[(key * 0x9E3779B97F4A7C15ull) >> 53];
+    if (!a.used || a.key != key || frame_ - a.last > kAskedFrames) {
+        a = {key, frame_, frame_, true};
+        return false;
+    }
+    a.last = frame_;
+    return a.first != frame_;
 }
 
 void TextureCache::EndFrame() {

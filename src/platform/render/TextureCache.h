@@ -14,6 +14,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <tuple>
@@ -62,12 +63,19 @@ public:
     // `stepsPerOctave` steps of their logarithm), mirrored as asked; made now when that size is new.
     // Null when copies are not made, when it would be larger than kMaxScaledSide on a side, or when
     // it cannot be made.
+    // `exact` is the size it is drawn at, when whole pixels: a size asked for again (in a later
+    // frame, a camera at rest) is made exactly so, and is then a plain blit rather than a stretch.
     const Scaled* GetScaled(const Sprite& sprite, float scaleX, float scaleY, bool mirrorX, bool mirrorY,
-                            int stepsPerOctave = kStepsPerOctave);
+                            int stepsPerOctave = kStepsPerOctave, SDL_Point exact = {});
     // The sprite nine-sliced to about width x height pixels (the sizes and `borderScale` rounded to
     // steps), its border at `borderScale` times its size at 100 pixels a unit, as UiRenderer draws
     // it; null like GetScaled.
-    const Scaled* GetSliced(const Sprite& sprite, float width, float height, float borderScale);
+    const Scaled* GetSliced(const Sprite& sprite, float width, float height, float borderScale,
+                            SDL_Point exact = {});
+    // Whether `key` (any number naming a size of something) was asked for in an earlier frame of
+    // the last kAskedFrames too; notes it as asked now. Forgetful when many keys meet in its table.
+    bool AskedBefore(std::uint64_t key);
+    static constexpr unsigned kAskedFrames = 30;
     // The sprite turned by `radians` on screen (pixel y down: positive turns clockwise), at the
     // scales rounded to kTurnedStepsPerOctave steps (a zoom remakes every angle of every limb, so
     // these steps are coarser; DrawContext covers the difference with a nearest-texel copy), its
@@ -167,6 +175,12 @@ private:
         node.key() = key;
         return map.insert(std::move(node)).position->second;
     }
+    struct Asked {
+        std::uint64_t key = 0;
+        unsigned first = 0, last = 0;  // frames of this run of asks
+        bool used = false;
+    };
+    std::array<Asked, 2048> asked_{};
     unsigned frame_ = 0;
     unsigned generation_ = 0;
 };

@@ -91,20 +91,21 @@ void UiRenderer::DrawSprite(const Sprite& sprite, const UiRect& rect, float scal
     SDL_Texture* tex = textures_->Get(sprite);
     if (!tex) return;
     const SDL_FRect r = ToSdl(rect);
+    const int x0 = static_cast<int>(std::lround(r.x)), x1 = static_cast<int>(std::lround(r.x + r.w));
+    const int y0 = static_cast<int>(std::lround(r.y)), y1 = static_cast<int>(std::lround(r.y + r.h));
     // The software renderer gets a copy made at the rectangle's size (sliced already), so a plain
     // blit; it would stretch each slice through a temporary surface.
+    const SDL_Point size{x1 - x0, y1 - y0};
     const TextureCache::Scaled* copy =
-        sprite.border.empty()
-            ? textures_->GetScaled(sprite, r.w / sprite.width, r.h / sprite.height, false, false)
-            : textures_->GetSliced(sprite, r.w, r.h, scale);
+        sprite.border.empty() ? textures_->GetScaled(sprite, r.w / sprite.width, r.h / sprite.height, false,
+                                                     false, TextureCache::kStepsPerOctave, size)
+                              : textures_->GetSliced(sprite, r.w, r.h, scale, size);
     if (!copy) {
         DrawSprite(*batch_, tex, sprite, r, scale, col);
         return;
     }
     batch_->Flush();
-    const int x0 = static_cast<int>(std::lround(r.x)), x1 = static_cast<int>(std::lround(r.x + r.w));
-    const int y0 = static_cast<int>(std::lround(r.y)), y1 = static_cast<int>(std::lround(r.y + r.h));
-    textures_->DrawCopy(*copy, {x0, y0, x1 - x0, y1 - y0}, col);
+    textures_->DrawCopy(*copy, {x0, y0, size.x, size.y}, col);
 }
 
 void UiRenderer::DrawSprite(GeometryBatch& batch, SDL_Texture* tex, const Sprite& sprite, SDL_FRect r,
@@ -149,8 +150,12 @@ void UiRenderer::DrawText(const Text& text, const UiNode& node, Color tint) {
     const TextAlign align = text.alignment == TextAlignment::Left    ? TextAlign::Left
                             : text.alignment == TextAlignment::Right ? TextAlign::Right
                                                                      : TextAlign::Center;
+    const SDL_Color col = DrawContext::ToSdl(c);
+    // The software renderer gets the text in its colour; the GPU renderers tint it for free.
+    const bool software = textures_->scalesCopies();
     TextRenderer::Block block;
-    if (!text_.Get(text.text, px, text.bold, align, block)) return;
+    if (!text_.Get(text.text, px, text.bold, align, block, software ? col : SDL_Color{255, 255, 255, 255}))
+        return;
     const SDL_FRect r = ToSdl(node.screenRect);
     float x = r.x + (r.w - block.width) * 0.5f;
     if (align == TextAlign::Left) x = r.x;
@@ -158,15 +163,12 @@ void UiRenderer::DrawText(const Text& text, const UiNode& node, Color tint) {
     // Whole pixels keep the glyphs crisp.
     x = std::round(x);
     const float y = std::round(r.y + (r.h - block.height) * 0.5f);
-    const SDL_Color col = DrawContext::ToSdl(c);
-    if (textures_->scalesCopies()) {
+    if (software) {
         // A copy of the text at its own size: a plain blit for the software renderer.
         batch_->Flush();
-        SDL_SetTextureColorMod(block.texture, col.r, col.g, col.b);
         SDL_SetTextureAlphaMod(block.texture, col.a);
         const SDL_Rect dst{static_cast<int>(x), static_cast<int>(y), block.width, block.height};
         SDL_RenderCopy(renderer_, block.texture, nullptr, &dst);
-        SDL_SetTextureColorMod(block.texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(block.texture, 255);
         ++drawn_;
         return;

@@ -5,6 +5,7 @@
 #include "platform/render/TextureCache.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -45,6 +46,41 @@ TEST_F(TextureCacheTest, CopiesAreMadeAtTheirSizeAndSharedWithinAStep) {
     EXPECT_NE(cache->GetScaled(*sprite, 0.5f, 0.5f, true, false), a);            // mirrored: its own
     EXPECT_EQ(cache->GetScaled(*sprite, 0, 1, false, false), nullptr);
     EXPECT_EQ(cache->GetScaled(*sprite, 1000, 1, false, false), nullptr);  // too large to copy
+}
+
+TEST_F(TextureCacheTest, ASizeAskedForAgainInALaterFrameIsMadeExactly) {
+    // 130 x 65 pixels lies between two steps of 128 x 64: a stretched copy, until the same size is
+    // asked for again in a later frame (a camera at rest), which gets a copy of just that size.
+    struct Way {
+        const char* name;
+        std::function<const TextureCache::Scaled*(TextureCache&, const Sprite&, SDL_Point)> get;
+    };
+    const Way ways[] = {
+        {"scaled",
+         [](TextureCache& c, const Sprite& s, SDL_Point size) {
+             return c.GetScaled(s, size.x / 128.0f, size.y / 64.0f, false, false,
+                                TextureCache::kStepsPerOctave, size);
+         }},
+        {"sliced", [](TextureCache& c, const Sprite& s,
+                      SDL_Point size) { return c.GetSliced(s, float(size.x), float(size.y), 1, size); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        cache->EndFrame();
+        const TextureCache::Scaled* first = way.get(*cache, *sprite, {130, 65});
+        ASSERT_NE(first, nullptr);
+        EXPECT_NE(first->width, 130);
+        EXPECT_EQ(way.get(*cache, *sprite, {130, 65}), first);  // twice in one frame: two of a sprite
+        cache->EndFrame();
+        const TextureCache::Scaled* again = way.get(*cache, *sprite, {130, 65});
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->width, 130);
+        EXPECT_EQ(again->height, 65);
+        cache->EndFrame();
+        const TextureCache::Scaled* passing = way.get(*cache, *sprite, {133, 66});  // a zoom passing by
+        ASSERT_NE(passing, nullptr);
+        EXPECT_NE(passing->width, 133);
+    }
 }
 
 TEST_F(TextureCacheTest, AZoomMakesACopyOnlyEveryFewFrames) {
