@@ -19,7 +19,7 @@
 #include "rider/AnimalMotor.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
+#include <stb_image_write.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -245,27 +245,23 @@ SUNDOWN_BENCH(render) {
     Report("render_frame_scaled_copies_speedup", sdlScaling / full, "x");
     run.render->textures()->SetScalesCopies(true);
     run.render->DrawFrame();
-    // A PNG of the frame, by each encoder at hand; the game saves with Image::SavePng.
+    // A PNG of the frame by the game's encoder (Image::SavePng, SDL_image's) and by stb_image_write's.
     Image frame;
     if (run.render->Capture(frame)) {
         TempDir dir;
         const fs::path file = dir.path / "shot.png";
-        std::vector<double> png, sdlPng;
+        std::vector<double> png, stbPng;
         for (int i = 0; i < 5; ++i) {
             std::string error;
             auto start = Clock::now();
             if (!frame.SavePng(file, error)) break;
             png.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            SDL_Surface* surface =
-                SDL_CreateRGBSurfaceWithFormatFrom(frame.pixels().data(), frame.width(), frame.height(), 32,
-                                                   frame.width() * 4, SDL_PIXELFORMAT_RGBA32);
             start = Clock::now();
-            IMG_SavePNG(surface, file.c_str());
-            sdlPng.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            SDL_FreeSurface(surface);
+            stbi_write_png(file.c_str(), frame.width(), frame.height(), 4, frame.pixels().data(), frame.width() * 4);
+            stbPng.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
         Report("screenshot_png_ms", Median(png), "ms");
-        Report("screenshot_png_ms_sdl_image", Median(sdlPng), "ms");
+        Report("screenshot_png_ms_stb", Median(stbPng), "ms");
     }
     // What the parallax backdrop costs: the same ride drawn with its layers switched off.
     for (const char* layer : {"Sun", "Cloud", "SmallCloud", "FarMesas", "NearHills", "NearCacti"})

@@ -56,7 +56,7 @@ public:
     // Turns the image over left to right and/or top to bottom, in place.
     void Mirror(bool horizontal, bool vertical);
 
-    // PNG through stb_image_write. On failure returns false and says why in `error`.
+    // PNG through SDL_image. On failure returns false and says why in `error`.
     bool SavePng(const std::filesystem::path& file, std::string& error) const;
 
 private:
