@@ -134,10 +134,6 @@ void CowboyWinLosePanel::Describe(Fields& f) {
     f.Operation("Test Show Interstitial", [this] { TestShowInterstitial(); });
 }
 
-void CowboyWinLosePanel::Info(const std::string& line) const {
-    if (logDebugMessages) Log::Info(line, &gameObject());
-}
-
 // ---------------------------------------------------------------------------------------------
 // Lifecycle
 
@@ -227,7 +223,7 @@ void CowboyWinLosePanel::SetupCollisionRelay() {
     std::vector<Collider2D*> colliders;
     target->GetComponentsInChildren<Collider2D>(colliders, true);
     for (Collider2D* c : colliders) AddRelayToObject(c->gameObject());
-    Info("CowboyWinLosePanel: Collision relay setup finished on " + target->name);
+    Info("CowboyWinLosePanel: Collision relay setup finished on {}", target->name);
 }
 
 void CowboyWinLosePanel::AddRelayToObject(SceneObject& target) {
@@ -272,7 +268,7 @@ bool CowboyWinLosePanel::HasTagInSelfOrParents(const Transform* target, const st
 
 void CowboyWinLosePanel::CheckFinishLineOrDeathZone(SceneObject* otherObject) {
     if (panelAlreadyShown || !otherObject) return;
-    Info("CowboyWinLosePanel touched object: " + otherObject->name + " | Tag: " + otherObject->tag);
+    Info("CowboyWinLosePanel touched object: {} | Tag: {}", otherObject->name, otherObject->tag);
     if (HasTagInSelfOrParents(&otherObject->transform(), finishLineTag)) {
         Info("Finish line detected. Showing win panel.");
         ShowWinPanel();
@@ -307,7 +303,7 @@ void CowboyWinLosePanel::ShowLosePanel() {
 }
 
 Sequence CowboyWinLosePanel::ShowLosePanelAfterDelay() {
-    Info(fmt::format("Lose detected. Showing lose panel after {} seconds.", delayBeforeLosePanel));
+    Info("Lose detected. Showing lose panel after {} seconds.", delayBeforeLosePanel);
     co_await WaitRealtime(delayBeforeLosePanel);
     loseDelayRoutine = {};
     if (!panelAlreadyShown && ShowPanel(false)) StartSequence(HandleLossAds());
@@ -461,7 +457,7 @@ Sequence CowboyWinLosePanel::LoadRemoteAdsFlag() {
     }
     const std::string body = request.text();
     request.Release();
-    Info("Remote API response: " + body);
+    Info("Remote API response: {}", body);
     RemoteGameConfig config;
     std::string error;
     const bool parsed = RemoteGameConfig::Parse(body, config, error);
@@ -487,12 +483,11 @@ void CowboyWinLosePanel::ApplyRemoteConfig(const RemoteGameConfig& config, const
     if (saveToCache) SaveRemoteConfigCache();
     if (!logDebugMessages) return;
     Info("Remote config applied.");
-    Info(std::string("Ads enabled: ") + TrueFalse(remoteAdsEnabled));
-    Info(fmt::format("Win interstitial interval: {}", winsBetweenInterstitial));
-    Info(fmt::format("Loss interstitial interval: {}", lossesBetweenInterstitial));
-    Info(std::string("Auto show interstitial on panel: ") + TrueFalse(autoShowInterstitialOnEndPanel));
-    Info(std::string("Show interstitial before scene change: ") +
-         TrueFalse(showInterstitialBeforeSceneChange));
+    Info("Ads enabled: {}", TrueFalse(remoteAdsEnabled));
+    Info("Win interstitial interval: {}", winsBetweenInterstitial);
+    Info("Loss interstitial interval: {}", lossesBetweenInterstitial);
+    Info("Auto show interstitial on panel: {}", TrueFalse(autoShowInterstitialOnEndPanel));
+    Info("Show interstitial before scene change: {}", TrueFalse(showInterstitialBeforeSceneChange));
 }
 
 void CowboyWinLosePanel::SaveRemoteConfigCache() {
@@ -568,12 +563,12 @@ Sequence CowboyWinLosePanel::HandleWinRewardsAndAds() {
     Preferences& prefs = Preferences::Shared();
     if (useSavedLevelProgress) {
         const int next = LevelProgress::CompleteCurrentLevel();
-        Info(fmt::format("Level progress saved. Next level build index: {}", next));
+        Info("Level progress saved. Next level build index: {}", next);
     }
     const int c = prefs.GetInt(kCompletedLevels, 0) + 1;
     prefs.SetInt(kCompletedLevels, c);
     prefs.Save();
-    Info(fmt::format("Completed levels count: {}", c));
+    Info("Completed levels count: {}", c);
 
     co_await WaitRealtime(delayBeforeReview);
 
@@ -599,7 +594,7 @@ Sequence CowboyWinLosePanel::HandleLossAds() {
     const int c = prefs.GetInt(kPlayerLosses, 0) + 1;
     prefs.SetInt(kPlayerLosses, c);
     prefs.Save();
-    Info(fmt::format("Player losses count: {}", c));
+    Info("Player losses count: {}", c);
     if (!enableInterstitialAfterLosses ||
         !IntervalOwesAd(lossesBetweenInterstitial, c, onlyShowLossInterstitialOnce, kLossShownOnce))
         co_return;
@@ -613,7 +608,7 @@ Sequence CowboyWinLosePanel::HandleLossAds() {
 void CowboyWinLosePanel::MarkPendingInterstitial(const std::string& reason) {
     pendingInterstitialForCurrentEnd = true;
     pendingInterstitialReason = reason;
-    Info("Interstitial is pending. Reason: " + reason);
+    Info("Interstitial is pending. Reason: {}", reason);
 }
 
 Sequence CowboyWinLosePanel::TryAutoShowInterstitialOnPanel() {
@@ -626,7 +621,7 @@ Sequence CowboyWinLosePanel::TryAutoShowInterstitialOnPanel() {
     }
     co_await WaitForInterstitialReadyIfNeeded();
     if (InterstitialReady()) {
-        Info("Auto-showing interstitial on end panel. Reason: " + pendingInterstitialReason);
+        Info("Auto-showing interstitial on end panel. Reason: {}", pendingInterstitialReason);
         interstitialAlreadyShownThisRound = true;
         ShowInterstitial(nullptr, pendingInterstitialReason);
     } else if (logDebugMessages) {
@@ -721,7 +716,7 @@ void CowboyWinLosePanel::LoadInterstitialAd() {
     }
     if (interstitialAd) DestroyInterstitialAd();
     interstitialIsLoading = true;
-    Info("Loading interstitial ad: " + androidInterstitialAdUnitId);
+    Info("Loading interstitial ad: {}", androidInterstitialAdUnitId);
     std::weak_ptr<MainThreadQueue> queue = mainThreadQueue;
     pendingLoad = AdService::Shared().LoadInterstitial(
         androidInterstitialAdUnitId, AdRequest::Default(),
@@ -750,8 +745,8 @@ void CowboyWinLosePanel::HandleInterstitialLoaded(std::shared_ptr<InterstitialAd
     Log::Error("Interstitial failed to load: " + error->ToString(), &gameObject());
     if (retryLoadOnFailure && loadRetryCount < maxLoadRetries) {
         ++loadRetryCount;
-        Info(fmt::format("Retrying interstitial load ({}/{}) in {}s.", loadRetryCount, maxLoadRetries,
-                         retryLoadDelaySeconds));
+        Info("Retrying interstitial load ({}/{}) in {}s.", loadRetryCount, maxLoadRetries,
+             retryLoadDelaySeconds);
         StartSequence(RetryLoadAfterDelay());
     }
 }
@@ -803,7 +798,7 @@ void CowboyWinLosePanel::OnInterstitialClosing() {
 
 void CowboyWinLosePanel::ShowInterstitial(Action afterAdAction, const std::string& reason) {
     if (InterstitialReady()) {
-        Info("Showing interstitial. Reason: " + reason);
+        Info("Showing interstitial. Reason: {}", reason);
         pendingActionAfterInterstitial = std::move(afterAdAction);
         interstitialIsShowing = true;
         interstitialAd->Show();

@@ -12,6 +12,7 @@
 #include "flow/MainThreadQueue.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
+#include "platform/Log.h"
 #include "platform/Math.h"
 #include "platform/ads/AdService.h"
 
@@ -19,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AnimalHealth;
@@ -210,7 +212,11 @@ private:
     void OnInterstitialClosing();
     void ShowInterstitial(Action afterAdAction, const std::string& reason);
     void DestroyInterstitialAd();
-    void Info(const std::string& line) const;
+    // A line of the panel's own chatter, when logDebugMessages is on; formatted only then.
+    template <typename... Args>
+    void Info(fmt::format_string<Args...> format, Args&&... args) const {
+        if (logDebugMessages) Log::Writef(LogLevel::Info, &gameObject(), format, std::forward<Args>(args)...);
+    }
 
     // Level-end state.
     bool panelAlreadyShown = false;

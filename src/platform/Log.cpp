@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr std::size_t kLineRoom = 256;
+
 struct LogState {
     LogLevel minimum = LogLevel::Info;
     bool toStderr = true;
@@ -24,6 +26,11 @@ struct LogState {
     std::vector<LogCapture*> captures;
 
     LogState() {
+        // Room for a usual line in every slot from the start: the ring fills and refills without
+        // growing its strings one slot at a time.
+        for (LogLine& slot : history) slot.message.reserve(kLineRoom);
+        line.reserve(kLineRoom);
+        format.reserve(kLineRoom);
         err = std::make_shared<spdlog::logger>("stderr", std::make_shared<spdlog::sinks::stderr_sink_st>());
         err->set_pattern("%l: %v");
         err->set_level(spdlog::level::trace);
@@ -46,11 +53,15 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
 
 }  // namespace
 
-void Log::Info(std::string_view message, const SceneObject* context) { Write(LogLevel::Info, message, context); }
+void Log::Info(std::string_view message, const SceneObject* context) {
+    Write(LogLevel::Info, message, context);
+}
 void Log::Warning(std::string_view message, const SceneObject* context) {
     Write(LogLevel::Warning, message, context);
 }
-void Log::Error(std::string_view message, const SceneObject* context) { Write(LogLevel::Error, message, context); }
+void Log::Error(std::string_view message, const SceneObject* context) {
+    Write(LogLevel::Error, message, context);
+}
 
 void Log::Write(LogLevel level, std::string_view message, const SceneObject* context) {
     LogState& s = State();
