@@ -89,10 +89,12 @@ const Sprite* SpriteLibrary::TryFind(std::string_view name) {
         e->sprite.width = img.width();
         e->sprite.height = img.height();
         e->pixels = std::move(img);
-        e->pngChecked = e->fromPng = e->painted = true;
+        e->pngChecked = e->fromPng = e->painted = e->found = true;
         return &e->sprite;
     }
     CheckPng(*e);
+    e->found = true;
+    if (drawing_) PaintNow(*e);
     return &e->sprite;
 }
 
@@ -159,23 +161,33 @@ bool SpriteLibrary::LoadPng(const std::filesystem::path& file, Image& out) {
 }
 
 const Image& SpriteLibrary::Pixels(const Sprite& sprite) {
+    if (!drawing_) {
+        // The game draws from now on: paint what it has looked up so far (the sprites of the
+        // scene it shows), so none is painted later in the middle of play.
+        drawing_ = true;
+        for (Entry& e : entries_)
+            if (e.found) PaintNow(e);
+    }
     Entry& e = entries_[static_cast<std::size_t>(sprite.id)];
+    PaintNow(e);
+    return e.pixels;
+}
+
+void SpriteLibrary::PaintNow(Entry& e) {
     CheckPng(e);
-    if (!e.painted && !e.definition.paint) {
+    if (e.painted) return;
+    if (!e.definition.paint) {
         // A PNG-only sprite whose file is read again (the art directory changed).
         Image img;
         e.pixels = LoadPng(artDir_ / (e.sprite.name + ".png"), img) ? std::move(img)
                                                                     : Image(e.sprite.width, e.sprite.height);
-        e.painted = true;
-    }
-    if (!e.painted) {
+    } else {
         const Definition& d = e.definition;
         Painter painter(d.width, d.height, d.pivot, d.pixelsPerUnit);
-        if (d.paint) d.paint(painter);
+        d.paint(painter);
         e.pixels = painter.Finish();
-        e.painted = true;
     }
-    return e.pixels;
+    e.painted = true;
 }
 
 std::vector<std::string> SpriteLibrary::Names() const {

@@ -1,7 +1,10 @@
 #pragma once
 // Every sprite the game can draw, by name. Sprites are procedural by default: a definition gives the
-// size, pivot and pixels per unit and a function that paints the pixels, run the first time the
-// pixels are needed (so headless runs that never draw never paint). A PNG file named
+// size, pivot and pixels per unit and a function that paints the pixels. Nothing is painted until
+// pixels are first asked for (so headless runs that never draw never paint); from then on a sprite
+// is painted when it is looked up, and at that first ask every sprite looked up before it. Renderers
+// look up their sprites in the first frame of a scene, so a drawn game paints a scene's sprites as
+// it loads, not when one first comes into view. A PNG file named
 // <art directory>/<name>.png replaces the painted pixels of the sprite of that name; it keeps that
 // sprite's world size, pivot and nine-slice border (scaled), so replacing art never moves anything.
 // A PNG without a procedural twin is a sprite of its own: pivot at the centre, 100 pixels a unit.
@@ -46,7 +49,7 @@ public:
     const Sprite* Find(std::string_view name);
     // Like Find, without the report.
     const Sprite* TryFind(std::string_view name);
-    // The sprite's pixels, painted or loaded on first use.
+    // The sprite's pixels, painted or loaded now if they are not yet.
     const Image& Pixels(const Sprite& sprite);
     // Bumped whenever pixels may have changed (art directory changed, a sprite redefined), so
     // texture caches know to rebuild.
@@ -66,10 +69,12 @@ private:
         bool pngChecked = false;
         bool fromPng = false;
         bool painted = false;
+        bool found = false;  // looked up: painted once the game draws
         Image pixels;
     };
     Entry* Lookup(std::string_view name);
     void CheckPng(Entry& e);
+    void PaintNow(Entry& e);
     bool LoadPng(const std::filesystem::path& file, Image& out);
 
     std::deque<Entry> entries_;  // stable addresses: sprites are handed out by pointer
@@ -77,6 +82,7 @@ private:
     std::vector<std::string> reportedMissing_;
     std::filesystem::path artDir_;
     unsigned generation_ = 0;
+    bool drawing_ = false;  // pixels have been asked for
 };
 
 #define SUNDOWN_SPRITES_CAT2(a, b) a##b

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -81,6 +83,40 @@ TEST_F(SpriteLibraryTest, DefinitionsNeedASizeAndAPaintFunction) {
     EXPECT_FALSE(lib.Define({"test_bad", 10, 10, {}, 100, {}, nullptr}));
     EXPECT_EQ(log.Count(LogLevel::Error), 3u);
     EXPECT_EQ(lib.TryFind("test_bad"), nullptr);
+}
+
+// A sprite whose paint function counts its runs (the count outlives the case: the library is
+// process-wide).
+std::shared_ptr<int> DefineCountedSprite(const std::string& name) {
+    auto runs = std::make_shared<int>(0);
+    SpriteLibrary::Instance().Define({name, 8, 8, {0.5f, 0.5f}, 8, {}, [runs](Painter& p) {
+                                          ++*runs;
+                                          p.Fill(Shape::Circle({0, 0}, 0.4f), Color::Hex(0xC04020));
+                                      }});
+    return runs;
+}
+
+TEST(SpriteLibraryPainting, SpritesArePaintedOnceByTheTimeTheyAreLookedUpInADrawingGame) {
+    SpriteLibrary& lib = SpriteLibrary::Instance();
+    const auto early = DefineCountedSprite("test_paint_looked_up_early");
+    const Sprite* earlySprite = lib.Find("test_paint_looked_up_early");
+    ASSERT_NE(earlySprite, nullptr);
+    // The game draws (if no earlier case of this process began to): the first pixels asked for.
+    DefineSolidSprite("test_paint_first_drawn", Color::Hex(0x3050A0));
+    lib.Pixels(*lib.Find("test_paint_first_drawn"));
+    EXPECT_EQ(*early, 1) << "a sprite looked up before the game drew is painted as it begins to";
+    const auto late = DefineCountedSprite("test_paint_looked_up_late");
+    const Sprite* lateSprite = lib.Find("test_paint_looked_up_late");
+    ASSERT_NE(lateSprite, nullptr);
+    EXPECT_EQ(*late, 1) << "a sprite looked up while the game draws is painted at the look-up";
+    // Drawing them paints nothing again, and the pixels are the painted ones.
+    for (const Sprite* s : {earlySprite, lateSprite}) {
+        const Image& pixels = lib.Pixels(*s);
+        EXPECT_EQ(pixels.width(), 8);
+        EXPECT_GT(pixels.At(4, 4).a, 200);
+    }
+    EXPECT_EQ(*early, 1);
+    EXPECT_EQ(*late, 1);
 }
 
 TEST(Painter, EdgesAreAntiAliasedAndColoursKeepStraightAlpha) {
