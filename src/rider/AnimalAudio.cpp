@@ -5,6 +5,7 @@
 #include "platform/SceneObject.h"
 #include "platform/TypeRegistry.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/ClipLibrary.h"
 #include "rider/AnimalData.h"
 
 SUNDOWN_REGISTER_COMPONENT(AnimalAudio);
@@ -15,6 +16,13 @@ void AnimalAudio::Init(const AnimalAudioData& data) {
         return;
     }
     audioData = &data;
+    // Made now, with the scene, rather than in the middle of play when first heard.
+    ClipLibrary& clips = ClipLibrary::Instance();
+    for (const AudioDetail* d :
+         {&data.walkSound, &data.runSound, &data.jumpSound, &data.dashSound, &data.landSound})
+        clips.Prepare(d->clip);
+    for (const auto* list : {&data.idleSounds, &data.hitSounds})
+        for (const AudioDetail& d : *list) clips.Prepare(d.clip);
     canPlayMoveSounds = data.walkSound.HasClip() && data.runSound.HasClip();
     isInitialized = true;
 }

@@ -32,7 +32,7 @@ void AudioSource::Describe(Fields& f) {
     });
 }
 
-void AudioSource::Awake() {}
+void AudioSource::Awake() { ClipLibrary::Instance().Prepare(clip_); }
 
 void AudioSource::OnEnable() {
     if (playOnAwake) Play();
@@ -47,7 +47,7 @@ void AudioSource::SetClip(std::string_view name) {
     if (name == clip_) return;
     if (AudioModule* m = Module(); m && voice_) m->Stop(voice_);
     voice_ = {};
-    clip_ = std::string(name);
+    clip_.assign(name);  // in the string's own room: swapping clips while playing stays off the heap
 }
 
 void AudioSource::Play() {

@@ -6,7 +6,7 @@
 //
 // Changing the clip of a playing source stops it (play it again to hear the new clip); volume, pitch,
 // mute and the mixer's levels apply at once, also to one-shots under way. Disabling the source stops
-// everything it plays.
+// everything it plays. The source's own clip is made as the source awakes (with its scene).
 #include "platform/Component.h"
 #include "platform/audio/AudioModule.h"
 

@@ -85,12 +85,17 @@ void ClipLibrary::Clear() {
 AudioClip* ClipLibrary::Get(std::string_view name) {
     if (name.empty()) return nullptr;
     if (auto it = clips_.find(name); it != clips_.end()) return it->second.get();
-    return Make(std::string(name));
+    return Make(std::string(name), true);
 }
 
-AudioClip* ClipLibrary::Make(const std::string& name) {
+void ClipLibrary::Prepare(std::string_view name) {
+    if (name.empty() || clips_.find(name) != clips_.end()) return;
+    Make(std::string(name), false);
+}
+
+AudioClip* ClipLibrary::Make(const std::string& name, bool report) {
     if (!SafeName(name)) {
-        if (reported_.insert(name).second)
+        if (report && reported_.insert(name).second)
             Log::Errorf("Audio: '{}' is not a clip name (no slashes or '..').", name);
         return nullptr;
     }
@@ -110,7 +115,7 @@ AudioClip* ClipLibrary::Make(const std::string& name) {
         }
     }
     if (!made) {
-        if (reported_.insert(name).second)
+        if (report && reported_.insert(name).second)
             Log::Warningf(
                 "Audio: no clip named '{}' (not synthesised, and no sounds/{}.wav, .ogg or music/{}.score in "
                 "{}).",

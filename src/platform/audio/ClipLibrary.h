@@ -49,6 +49,10 @@ public:
 
     // The clip of that name (made on first use), or null: an unknown name is reported once.
     AudioClip* Get(std::string_view name);
+    // Makes the clip of that name now if it is not made yet, so playing it later costs nothing
+    // (scenes prepare the clips they name as they load). An unknown name is left to be reported when
+    // it is played.
+    void Prepare(std::string_view name);
     // Starts rendering every score in music/ that is not rendered yet.
     void PrefetchMusic();
     // Takes in finished renders. Called once a frame by the audio module.
@@ -78,7 +82,7 @@ private:
         std::atomic<bool> done{false};
         std::thread worker;
     };
-    AudioClip* Make(const std::string& name);
+    AudioClip* Make(const std::string& name, bool report);
     bool LoadFile(const std::string& name, AudioClip& clip);
     bool StartScore(const std::filesystem::path& file, AudioClip& clip);
     void Finish(Job& job);

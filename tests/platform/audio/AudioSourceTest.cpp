@@ -5,11 +5,13 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/ClipLibrary.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,26 @@ TEST(AudioSource, PlayOnAwakeStartsWhenEnabled) {
     a->loop = true;
     s.engine.EndActivationBatch();
     EXPECT_TRUE(a->isPlaying());
+}
+
+TEST(AudioSource, ASourceMakesItsClipAsItAwakes) {
+    Sources s;
+    auto made = std::make_shared<int>(0);
+    // A name of its own each run: the library is process-wide and keeps what it made.
+    static int run = 0;
+    const std::string name = "s_made_on_awake_" + std::to_string(run++);
+    ClipLibrary::Instance().Define(name, [made] {
+        ++*made;
+        return ClipSamples::FromFloat(std::vector<float>(441, 0.25f), 44100, 1);
+    });
+    s.engine.BeginActivationBatch();
+    AudioSource* a = s.Source();
+    a->SetClip(name);
+    s.engine.EndActivationBatch();
+    EXPECT_EQ(*made, 1) << "made with the scene, not at the first play";
+    a->Play();
+    EXPECT_TRUE(a->isPlaying());
+    EXPECT_EQ(*made, 1);
 }
 
 TEST(AudioSource, AnUnknownClipPlaysNothingAndIsReportedOnce) {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -67,6 +68,30 @@ TEST(ClipLibrary, ABrokenFileIsReportedAndTheBuiltInSoundPlays) {
     EXPECT_GT(clip->data.samples.size(), 1000u);
     ASSERT_EQ(log.Count(LogLevel::Error), 1u);
     EXPECT_NE(log.Lines()[0].message.find("hoof_run.wav: not a RIFF WAVE file"), std::string::npos);
+}
+
+TEST(ClipLibrary, APreparedClipIsMadeOnceBeforeItPlaysAndUnknownNamesAreReportedWhenPlayed) {
+    OwnContent content;
+    ClipLibrary& lib = ClipLibrary::Instance();
+    auto made = std::make_shared<int>(0);
+    lib.Define("test_prepared_clip", [made] {
+        ++*made;
+        return ClipSamples::FromFloat(std::vector<float>(441, 0.25f), 44100, 1);
+    });
+    LogCapture log;
+    lib.Prepare("test_prepared_clip");
+    EXPECT_EQ(*made, 1);
+    AudioClip* clip = lib.Get("test_prepared_clip");
+    ASSERT_NE(clip, nullptr);
+    lib.Prepare("test_prepared_clip");
+    EXPECT_EQ(lib.Get("test_prepared_clip"), clip);
+    EXPECT_EQ(*made, 1);
+    // Preparing says nothing of names that make no clip; playing them reports them, once.
+    for (const char* name : {"no_such_prepared_clip", "../outside", ""}) lib.Prepare(name);
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_EQ(lib.Get("no_such_prepared_clip"), nullptr);
+    EXPECT_EQ(lib.Get("no_such_prepared_clip"), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
 }
 
 TEST(ClipLibrary, NamesThatLeaveTheContentDirectoryAreRefused) {
