@@ -1,0 +1,102 @@
+// Steady frames allocate nothing of ours. Counted with the benchmarks' allocation hook
+// (bench/Allocations.cpp), which replaces malloc; the sanitizers' runtime replaces it too, so the
+// sanitised builds leave this program out. On a failure, SUNDOWN_ALLOC_STACKS=1 prints where each
+// allocation was made.
+#include "Bench.h"
+#include "TempDir.h"
+#include "TestClips.h"
+#include "platform/Log.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/render/RenderFixture.h"
+#include "platform/render/SpriteRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// Logging stays out of the test's output; a log file is opened by the cases that want one.
+struct QuietLog {
+    QuietLog() { Log::SetStderr(false); }
+    ~QuietLog() {
+        Log::SetFile("");
+        Log::SetStderr(true);
+    }
+};
+
+// Logs a line of each kind: plain, with a context object, formatted, and a long one.
+void LogEveryKind(const SceneObject& context, int i) {
+    Log::Info("a plain line");
+    Log::Warning("a line about an object", &context);
+    Log::Infof("line {} of {:.2f} at {}", i, i * 0.5, "the ford");
+    Log::Writef(LogLevel::Error, &context, "{:-<180}|{}", "a long line ", i);
+}
+
+class SteadyLogging : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SteadyLogging, LinesOfEveryKindAllocateNothingOnceTheFirstIsWritten) {
+    QuietLog quiet;
+    TempDir dir("sundown-alloc-log");
+    if (GetParam()) {
+        ASSERT_TRUE(Log::SetFile((dir.path / "run.log").string()));
+    }
+    EngineFixture f;
+    SceneObject* context = f.scene.CreateObject("Lantern");
+    // The ring of recent lines wraps several times over the count.
+    for (int i = 0; i < 3; ++i) LogEveryKind(*context, i);
+    bench::CountAllocations(true);
+    for (int i = 0; i < static_cast<int>(Log::kHistory) * 2; ++i) LogEveryKind(*context, i);
+    const bench::Allocations counted = bench::CountAllocations(false);
+    EXPECT_EQ(counted.all(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SteadyFrames, SteadyLogging, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "WithALogFile" : "WithoutALogFile"; });
+
+// Moves its sprite to and fro, plays its source's clip again and again, over and across itself,
+// and logs a line about itself, every frame.
+class Busy : public Component {
+    SUNDOWN_COMPONENT(Busy)
+public:
+    AudioSource* source = nullptr;
+    int frame = 0;
+    void Update() override {
+        ++frame;
+        transform().SetPosition({2.5f * std::sin(frame * 0.07f), 0.5f * std::cos(frame * 0.05f), 0});
+        if (frame % 15 == 0) source->Play();
+        if (frame % 7 == 0) source->PlayOneShot(source->clip(), 0.5f);
+        Log::Writef(LogLevel::Info, &gameObject(), "frame {} at x {:.3f}", frame, transform().position().x);
+    }
+};
+
+TEST(SteadyFrames, ADrawnSceneWithSoundAndLogLinesAllocatesNothingOfOurs) {
+    QuietLog quiet;
+    RenderFixture f;
+    DefineSolidSprite("test_alloc_backdrop", Color::Hex(0x806040), {6, 3});
+    DefineSolidSprite("test_alloc_mover", Color::Hex(0x20A0C0), {1, 1});
+    SceneObject* backdrop = f.scene.CreateObject("Backdrop");
+    backdrop->AddComponent<SpriteRenderer>()->sprite = "test_alloc_backdrop";
+    f.engine.BeginActivationBatch();
+    SceneObject* mover = f.scene.CreateObject("Mover");
+    mover->AddComponent<SpriteRenderer>()->sprite = "test_alloc_mover";
+    AudioSource* source = mover->AddComponent<AudioSource>();
+    source->SetClip(TestClip("test_alloc_clip", 0.2f));
+    Busy* busy = mover->AddComponent<Busy>();
+    busy->source = source;
+    f.engine.EndActivationBatch();
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            f.engine.Frame(1.0f / 60.0f);
+            ASSERT_TRUE(f.render.DrawFrame());
+        }
+    };
+    frames(30);  // lists, pools and caches reach their size
+    bench::CountAllocations(true);
+    frames(180);
+    const bench::Allocations counted = bench::CountAllocations(false);
+    EXPECT_EQ(counted.ours, 0) << "SUNDOWN_ALLOC_STACKS=1 prints their stacks";
+}
+
+}  // namespace
