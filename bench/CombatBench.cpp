@@ -47,7 +47,7 @@ double EngineArrowsFrameMs(ContentLibrary& library, Weapon& bow) {
     Scene& scene = engine.CreateScene("Arrows", -1);
     engine.SetActiveScene(scene);
     SceneObject* ground = scene.CreateObject("Ground");
-    ground->layer = 8;
+    ground->SetLayer(8);
     ground->AddComponent<EdgeCollider2D>()->SetPoints({{-400, 0}, {400, 0}});
     const ObjectTemplate* arrow = library.FindTemplate("Arrow");
     if (!arrow) return 0;

@@ -15,8 +15,8 @@ namespace {
 
 json ObjectEntry(const SceneObject& o, const FieldDumper::Context& context, const BuildSettings* settings) {
     const Transform& t = o.transform();
-    json layer = o.layer;
-    if (settings && !settings->LayerName(o.layer).empty()) layer = settings->LayerName(o.layer);
+    json layer = o.layer();
+    if (settings && !settings->LayerName(o.layer()).empty()) layer = settings->LayerName(o.layer());
     json components = json::array();
     for (const auto& c : o.components()) {
         Component* comp = c.get();

@@ -21,7 +21,13 @@ public:
 
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;  // 0..31
+    int layer() const { return layer_; }  // 0..31
+    // Physics refilters the object's colliders at its next step.
+    void SetLayer(int layer) {
+        if (layer == layer_) return;
+        layer_ = layer;
+        transform_.NotifyWatches();
+    }
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -125,6 +131,7 @@ private:
 
     Scene* scene_;
     Transform transform_;
+    int layer_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

@@ -47,8 +47,33 @@ Vec3 Transform::ShownPoint(Vec3 local) const {
     return {p.x, p.y, w.z};
 }
 
+Transform::~Transform() {
+    while (watches_) watches_->Stop();
+}
+
+void TransformWatch::Start(Transform& t, List& list) {
+    Stop();
+    transform_ = &t;
+    list_ = &list;
+    next_ = t.watches_;
+    t.watches_ = this;
+}
+
+void TransformWatch::Stop() {
+    if (!transform_) return;
+    if (listed()) list_->entries[static_cast<std::size_t>(slot_)] = nullptr;
+    slot_ = -1;
+    TransformWatch** link = &transform_->watches_;
+    while (*link != this) link = &(*link)->next_;
+    *link = next_;
+    next_ = nullptr;
+    transform_ = nullptr;
+    list_ = nullptr;
+}
+
 void Transform::Touch() {
     ++version_;
+    NotifyWatches();
     for (Transform* c : children_) c->Touch();
 }
 
@@ -100,8 +125,9 @@ void Transform::SetRotation(float worldDegrees) {
 }
 
 void Transform::SetPositionAndRotation(Vec3 world, float worldDegrees) {
-    SetPosition(world);
-    SetRotation(worldDegrees);
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    localRotation_ = parent_ ? worldDegrees - parent_->rotation() : worldDegrees;
+    Touch();
 }
 
 Vec2 Transform::right() const { return Rotate({1, 0}, rotation()); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class SceneObject;
+class Transform;
 
 // A turn about a point and a shift in the plane: p -> to + R(degrees) (p - from).
 struct PlaneMove {
@@ -35,9 +36,48 @@ protected:
     ~ShownPoseSource() = default;
 };
 
+// Keeps something in step with a transform (physics: a body or a collider) without looking at every
+// transform it keeps each step: the watch joins its keeper's list the first time the transform
+// changes (it or an ancestor moves, or its object's layer changes) after the keeper last took it
+// off, so a level at rest gives the keeper nothing to look at.
+class TransformWatch {
+public:
+    struct List {
+        std::vector<TransformWatch*> entries;  // null where a listed watch stopped
+        bool muted = false;                    // the keeper is writing changes it knows of itself
+    };
+    TransformWatch() = default;
+    TransformWatch(const TransformWatch&) = delete;
+    TransformWatch& operator=(const TransformWatch&) = delete;
+    ~TransformWatch() { Stop(); }
+
+    void Start(Transform& t, List& list);  // stops watching what it watched before
+    void Stop();
+    bool listed() const { return slot_ >= 0; }
+    void Enlist() {
+        if (listed() || quiet_ || !list_ || list_->muted) return;
+        slot_ = static_cast<int>(list_->entries.size());
+        list_->entries.push_back(this);
+    }
+    // The keeper took it off (and drops its entry) or moved its entry to `slot`.
+    void Unlist() { slot_ = -1; }
+    void Relist(int slot) { slot_ = slot; }
+    // While quiet, changes do not list it: its keeper is making them itself.
+    void SetQuiet(bool on) { quiet_ = on; }
+
+private:
+    friend class Transform;
+    Transform* transform_ = nullptr;
+    TransformWatch* next_ = nullptr;  // the next watch of the same transform
+    List* list_ = nullptr;
+    int slot_ = -1;  // index in the list's entries while listed
+    bool quiet_ = false;
+};
+
 class Transform {
 public:
     explicit Transform(SceneObject& owner) : object_(&owner) {}
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -92,17 +132,23 @@ public:
     const ShownPoseSource* shownPoseSource() const { return shownSource_; }
 
     // Bumped on every change of this transform or one of its ancestors' changes seen through it;
-    // physics uses it to notice that game code moved a body.
+    // physics keeps the version each body and collider last agreed with.
     std::uint32_t version() const { return version_; }
+    // Enlists every watch of this transform (not of its children).
+    void NotifyWatches() {
+        for (TransformWatch* w = watches_; w; w = w->next_) w->Enlist();
+    }
 
 private:
     friend class SceneObject;
     friend class Scene;
+    friend class TransformWatch;
     void Touch();
 
     SceneObject* object_;
     Transform* parent_ = nullptr;
     const ShownPoseSource* shownSource_ = nullptr;
+    TransformWatch* watches_ = nullptr;
     std::vector<Transform*> children_;
     Vec3 localPosition_{};
     float localRotation_ = 0;

@@ -52,7 +52,7 @@ void AnimalHealth::OnEnable() {
 }
 
 void AnimalHealth::Hit(SceneObject& collision) {
-    if (!data || !data->DamageLayers.Contains(collision.layer)) return;
+    if (!data || !data->DamageLayers.Contains(collision.layer())) return;
     Damageable* hazard = collision.GetComponent<Damageable>();
     if (!hazard) return;
     Damage(hazard->DamageAmount(), &collision);

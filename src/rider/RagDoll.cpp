@@ -34,7 +34,7 @@ void RagDoll::UpdatePhysics(bool use) {
         if (!bone) continue;
         SceneObject& piece = bone->gameObject();
         // Freezing keeps the ragdoll layer, so frozen pieces still lie on the ground they fell on.
-        if (use && Layers::IsValid(ragDollLayer)) piece.layer = ragDollLayer;
+        if (use && Layers::IsValid(ragDollLayer)) piece.SetLayer(ragDollLayer);
         if (Rigidbody2D* body = piece.GetComponent<Rigidbody2D>()) SwitchBody(*body, use);
         if (BoxCollider2D* box = piece.GetComponent<BoxCollider2D>()) box->SetEnabled(use);
         if (HingeJoint2D* joint = piece.GetComponent<HingeJoint2D>()) joint->SetEnabled(use);

@@ -67,7 +67,7 @@ public:
     SceneObject* Hazard(const std::string& name, Vec2 at, int damage, bool trigger = true,
                         bool singleUse = false, int layer = kDamageLayer) {
         SceneObject* o = scene.CreateObject(name);
-        o->layer = layer;
+        o->SetLayer(layer);
         o->transform().SetPosition({at.x, at.y, 0});
         o->AddComponent<BoxCollider2D>()->SetTrigger(trigger);
         if (damage >= 0) {
@@ -80,7 +80,7 @@ public:
     // A heavy body sliding towards the rider from the left at `speed`.
     SceneObject* Rock(float speed, int layer = 0) {
         SceneObject* o = scene.CreateObject("Rock");
-        o->layer = layer;
+        o->SetLayer(layer);
         o->transform().SetPosition({-3, 0, 0});
         auto* rb = o->AddComponent<Rigidbody2D>();
         rb->SetGravityScale(0);

@@ -107,7 +107,7 @@ TEST_F(RagDollTest, ByDefaultThePiecesFallAndStayPhysical) {
     EXPECT_TRUE(AllPieces(true));
     EXPECT_TRUE(Is(*carrier, true));
     EXPECT_TRUE(LightBodies());
-    for (SceneObject* p : pieces) EXPECT_EQ(p->layer, kRagDollLayer);
+    for (SceneObject* p : pieces) EXPECT_EQ(p->layer(), kRagDollLayer);
     Seconds(10);
     EXPECT_TRUE(AllPieces(true));
     EXPECT_EQ(ragDoll->StopAfterTime, -1);
@@ -132,7 +132,7 @@ TEST_F(RagDollTest, StopAfterTimeFreezesTwiceThenNeverAgain) {
     EXPECT_TRUE(Is(*carrier, false));
     EXPECT_TRUE(LightBodies());
     EXPECT_EQ(ragDoll->StopAfterTime, -1);
-    for (SceneObject* p : pieces) EXPECT_EQ(p->layer, kRagDollLayer);  // freezing keeps the layer
+    for (SceneObject* p : pieces) EXPECT_EQ(p->layer(), kRagDollLayer);  // freezing keeps the layer
     const std::vector<Vec3> where = Positions();
     Seconds(0.4f);
     EXPECT_EQ(Positions(), where);  // frozen where they were
@@ -178,15 +178,15 @@ TEST_F(RagDollTest, MissingPartsAreSkippedForThatPieceOnly) {
     EXPECT_TRUE(boxOnly->GetComponent<BoxCollider2D>()->enabled());
     EXPECT_TRUE(jointOnly->GetComponent<HingeJoint2D>()->enabled());
     EXPECT_TRUE(full->GetComponent<Rigidbody2D>()->simulated());
-    for (SceneObject* p : pieces) EXPECT_EQ(p->layer, kRagDollLayer);
-    EXPECT_EQ(bare->layer, kRagDollLayer);
+    for (SceneObject* p : pieces) EXPECT_EQ(p->layer(), kRagDollLayer);
+    EXPECT_EQ(bare->layer(), kRagDollLayer);
 }
 
 TEST_F(RagDollTest, UpdateCommandActsOnlyWithUsePhysicsSet) {
     ragDoll->ChangeType();
     Seconds(0.5f);
     EXPECT_TRUE(AllPieces(false));
-    for (SceneObject* p : pieces) EXPECT_EQ(p->layer, 0);
+    for (SceneObject* p : pieces) EXPECT_EQ(p->layer(), 0);
     ragDoll->usePhysics = true;
     ragDoll->ChangeType();
     EXPECT_TRUE(AllPieces(true));

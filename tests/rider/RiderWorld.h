@@ -91,7 +91,7 @@ public:
 
     SceneObject* Ground(std::vector<Vec2> points, int layer = kGround, const std::string& name = "Ground") {
         SceneObject* o = scene.CreateObject(name);
-        o->layer = layer;
+        o->SetLayer(layer);
         o->AddComponent<EdgeCollider2D>()->SetPoints(std::move(points));
         return o;
     }
@@ -101,7 +101,7 @@ public:
     SceneObject* Box(const std::string& name, float x, float top, Vec2 size, int layer,
                      const std::string& tag = "Untagged") {
         SceneObject* o = scene.CreateObject(name);
-        o->layer = layer;
+        o->SetLayer(layer);
         o->tag = tag;
         o->transform().SetPosition({x, top - size.y / 2, 0});
         o->AddComponent<BoxCollider2D>()->SetSize(size);
@@ -122,7 +122,7 @@ public:
 
         SceneObject* f = scene.CreateObject("Feet", &rider->transform());
         f->tag = "Player";
-        f->layer = kFeet;
+        f->SetLayer(kFeet);
         feet = f->AddComponent<CircleCollider2D>();
         feet->SetRadius(kFeetRadius);
         feet->SetOffset({0, kFeetRadius});

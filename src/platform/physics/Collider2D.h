@@ -8,6 +8,7 @@
 #include "platform/Component.h"
 #include "platform/Fields.h"
 #include "platform/Math.h"
+#include "platform/Transform.h"
 #include "platform/physics/ShapeMap.h"
 
 #include <cstdint>
@@ -21,7 +22,7 @@ class PhysicsWorld2D;
 class Rigidbody2D;
 class ShapeList;
 
-class Collider2D : public Component {
+class Collider2D : public Component, private TransformWatch {
 public:
     // Reference fields may name the base type (any collider will do).
     static constexpr std::string_view StaticTypeName() { return "Collider2D"; }

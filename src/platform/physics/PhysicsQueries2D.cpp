@@ -38,7 +38,7 @@ void QueryProxies(const b2World& world, const b2AABB& aabb, Fn&& fn) {
 
 bool Accepts(const b2Fixture* f, LayerMask mask, bool triggers) {
     const Collider2D* c = ColliderOf(f);
-    return c && mask.Contains(c->gameObject().layer) && (triggers || !f->IsSensor());
+    return c && mask.Contains(c->gameObject().layer()) && (triggers || !f->IsSensor());
 }
 
 // Keeps the nearest hit, ties going to the collider switched on first, so results do not depend on

@@ -221,6 +221,7 @@ void PhysicsWorld2D::AddBody(Rigidbody2D& rb) {
     handles_.push_back(rb.body_);
     wasAwake_.push_back(1);  // looked at after its first step
     rb.syncedVersion_ = rb.transform().version();
+    static_cast<TransformWatch&>(rb).Start(rb.transform(), movedBodies_);
     rb.writtenPosition_ = rb.previousPosition_ = pose.p;
     rb.writtenAngle_ = rb.previousAngle_ = pose.angle;
     ApplyInterpolation(rb);
@@ -255,6 +256,7 @@ void PhysicsWorld2D::RemoveBody(Rigidbody2D& rb) {
     rb.angularVelocity_ = rb.body_->GetAngularVelocity() * kRad2Deg;
     world_->DestroyBody(rb.body_);
     rb.body_ = nullptr;
+    static_cast<TransformWatch&>(rb).Stop();
     ApplyInterpolation(rb);
     const auto slot = static_cast<std::size_t>(rb.slot_);
     Rigidbody2D* last = bodies_.back();
@@ -437,7 +439,7 @@ void PhysicsWorld2D::BuildCollider(Collider2D& c) {
     fd.density = 0;  // the body's mass is set explicitly (ApplyMass)
     fd.isSensor = c.isTrigger_;
     fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
-    c.layer_ = c.gameObject().layer;
+    c.layer_ = c.gameObject().layer();
     for (const ShapeList::Shape& s : shapes.shapes()) {
         const b2Vec2* v = shapes.points(s);
         switch (s.kind) {
@@ -472,6 +474,7 @@ void PhysicsWorld2D::BuildCollider(Collider2D& c) {
     c.syncedVersion_ = t.version();
     c.slot_ = static_cast<int>(colliders_.size());
     colliders_.push_back(&c);
+    static_cast<TransformWatch&>(c).Start(c.transform(), movedColliders_);
     if (owner) {
         owner->colliders_.push_back(&c);
         ApplyMass(*owner);
@@ -510,6 +513,7 @@ void PhysicsWorld2D::RemoveCollider(Collider2D& c, bool rebuildLater) {
         colliders_.pop_back();
         c.slot_ = -1;
         c.body_ = nullptr;
+        static_cast<TransformWatch&>(c).Stop();
         // Its contacts are over: tell both sides now, while every party is still alive.
         contacts_.Forget(c);
     }
@@ -707,11 +711,40 @@ void PhysicsWorld2D::RemoveJoint(HingeJoint2D& j) {
 
 // --- Transform sync ---------------------------------------------------------------------------------
 
-// The hot loops below reach transforms through gameObject(), which inlines.
+// Hands `fn` every watch listed when called, in the order of the owners' slots (the order of the
+// world's full lists, so Box2D sees the changes in the same order however game code made them), and
+// takes each off the list first. What `fn` stops is skipped; what it lists anew waits for the next
+// look.
+template <typename Owner, typename Fn>
+void PhysicsWorld2D::Drain(TransformWatch::List& list, Fn&& fn) {
+    std::vector<TransformWatch*>& e = list.entries;
+    if (e.empty()) return;
+    std::erase(e, nullptr);
+    if (e.size() > 1) {
+        std::sort(e.begin(), e.end(), [](TransformWatch* a, TransformWatch* b) {
+            return static_cast<Owner*>(a)->slot_ < static_cast<Owner*>(b)->slot_;
+        });
+    }
+    const std::size_t n = e.size();
+    for (std::size_t i = 0; i < n; ++i) e[i]->Relist(static_cast<int>(i));
+    for (std::size_t i = 0; i < n; ++i) {
+        TransformWatch* w = e[i];
+        if (!w) continue;
+        w->Unlist();
+        fn(*static_cast<Owner*>(w));
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = n; i < e.size(); ++i) {
+        if (!e[i]) continue;
+        e[i]->Relist(static_cast<int>(kept));
+        e[kept++] = e[i];
+    }
+    e.resize(kept);
+}
+
+// Only what game code changed since the last step: at rest there is nothing to look at.
 void PhysicsWorld2D::SyncIn() {
-    for (Rigidbody2D* rb : bodies_)
-        if (rb->simulated_ && rb->gameObject().transform().version() != rb->syncedVersion_)
-            SyncBodyFromTransform(*rb);
+    SyncMovedBodies();
     if (!pendingForces_.empty()) {
         for (Rigidbody2D* rb : pendingForces_) {
             rb->forceQueued_ = false;
@@ -721,22 +754,39 @@ void PhysicsWorld2D::SyncIn() {
         }
         pendingForces_.clear();
     }
-    // A collider that moved under another body leaves the list (the last one takes its slot, so that
-    // slot is looked at again) and re-enters at the end, already up to date.
-    for (std::size_t i = 0; i < colliders_.size();) {
-        Collider2D* c = colliders_[i];
-        SceneObject& o = c->gameObject();
-        if (o.layer != c->layer_) {
-            c->layer_ = o.layer;
-            for (b2Fixture* f : c->fixtures_) f->Refilter();
+    Drain<Collider2D>(movedColliders_, [this](Collider2D& c) {
+        SceneObject& o = c.gameObject();
+        if (o.layer() != c.layer_) {
+            c.layer_ = o.layer();
+            for (b2Fixture* f : c.fixtures_) f->Refilter();
         }
-        if (o.transform().version() != c->syncedVersion_) ColliderMoved(*c);
-        if (i < colliders_.size() && colliders_[i] == c) ++i;
-    }
+        if (o.transform().version() != c.syncedVersion_) ColliderMoved(c);
+    });
+}
+
+void PhysicsWorld2D::SyncMovedBodies() {
+    Drain<Rigidbody2D>(movedBodies_, [this](Rigidbody2D& rb) {
+        if (rb.simulated_ && rb.gameObject().transform().version() != rb.syncedVersion_)
+            SyncBodyFromTransform(rb);
+    });
+}
+
+void PhysicsWorld2D::WritePose(Rigidbody2D& rb) {
+    // The body agrees with this write; bodies carried below it hear of it.
+    Transform& t = rb.gameObject().transform();
+    auto& watch = static_cast<TransformWatch&>(rb);
+    watch.SetQuiet(true);
+    t.SetPositionAndRotation({rb.writtenPosition_.x, rb.writtenPosition_.y, t.position().z},
+                             rb.writtenAngle_ * kRad2Deg);
+    watch.SetQuiet(false);
+    rb.syncedVersion_ = t.version();
 }
 
 void PhysicsWorld2D::SyncOut() {
     bool carried = false;  // a written body has children, which may carry bodies of their own
+    // A collider moves with its body here, and with the body it belongs to when an ancestor carries
+    // that: its shapes stay as they are, so the colliders need not hear of these writes.
+    movedColliders_.muted = true;
     // Only bodies that can have moved: awake now, or awake after the last step (a body falls asleep
     // in the step it last moves). Sleeping ones are passed over on Box2D's flag alone, so a level at
     // rest costs next to nothing here.
@@ -750,13 +800,11 @@ void PhysicsWorld2D::SyncOut() {
         const float a = rb->body_->GetAngle();
         if (p.x == rb->writtenPosition_.x && p.y == rb->writtenPosition_.y && a == rb->writtenAngle_)
             continue;
-        Transform& t = rb->gameObject().transform();
-        t.SetPositionAndRotation({p.x, p.y, t.position().z}, a * kRad2Deg);
         rb->writtenPosition_ = {p.x, p.y};
         rb->writtenAngle_ = a;
-        rb->syncedVersion_ = t.version();
+        WritePose(*rb);
         written_.push_back(rb);
-        carried = carried || t.childCount() > 0;
+        carried = carried || rb->gameObject().transform().childCount() > 0;
     }
     if (carried) {
         // A body under another moving body was carried along when its ancestor was written after it;
@@ -764,25 +812,19 @@ void PhysicsWorld2D::SyncOut() {
         for (int pass = 0; pass < 4; ++pass) {
             bool again = false;
             for (Rigidbody2D* rb : written_) {
-                Transform& t = rb->gameObject().transform();
-                if (t.version() == rb->syncedVersion_) continue;
-                t.SetPositionAndRotation({rb->writtenPosition_.x, rb->writtenPosition_.y, t.position().z},
-                                         rb->writtenAngle_ * kRad2Deg);
-                rb->syncedVersion_ = t.version();
+                if (rb->gameObject().transform().version() == rb->syncedVersion_) continue;
+                WritePose(*rb);
                 again = true;
             }
             if (!again) break;
         }
     }
-    for (Rigidbody2D* rb : written_)
-        for (Collider2D* c : rb->colliders_) c->syncedVersion_ = c->gameObject().transform().version();
     written_.clear();
+    movedColliders_.muted = false;
     if (!carried) return;
     // Bodies carried by a moving ancestor (an arrow stuck in a moving target) follow at once, so
     // queries and the next step see them where their transforms now are.
-    for (Rigidbody2D* rb : bodies_)
-        if (rb->simulated_ && rb->gameObject().transform().version() != rb->syncedVersion_)
-            SyncBodyFromTransform(*rb);
+    SyncMovedBodies();
 }
 
 // --- Contacts ---------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 // The queries (casts, overlaps) are PhysicsQueries2D's; the world's calls hand them over.
 #include "platform/Math.h"
 #include "platform/Scene.h"
+#include "platform/Transform.h"
 #include "platform/physics/ContactPairs.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsDebugDraw.h"
@@ -103,7 +104,12 @@ private:
     void SyncIn();
     void SyncOut();
     void SyncBodyFromTransform(Rigidbody2D& rb);
+    void SyncMovedBodies();
+    void WritePose(Rigidbody2D& rb);
     void RefilterAll();
+
+    template <typename Owner, typename Fn>
+    static void Drain(TransformWatch::List& list, Fn&& fn);
 
     // Box2D's contact filter: the layers' collision matrix.
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) const;
@@ -127,6 +133,9 @@ private:
     std::vector<Rigidbody2D*> written_;  // bodies whose transform this step wrote
     std::vector<Rigidbody2D*> interpolating_;
     std::vector<Collider2D*> scratchColliders_;
+    // Bodies and colliders whose transforms changed since the last look (TransformWatch).
+    TransformWatch::List movedBodies_;
+    TransformWatch::List movedColliders_;
     ContactPairs contacts_;
     PhysicsQueries2D queries_;
     std::uint64_t stepIndex_ = 0;

@@ -46,7 +46,7 @@ enum class ForceMode2D {
     Impulse,  // at once: changes velocity by j/m
 };
 
-class Rigidbody2D : public Component, private ShownPoseSource {
+class Rigidbody2D : public Component, private ShownPoseSource, private TransformWatch {
     SUNDOWN_COMPONENT(Rigidbody2D)
 public:
     Rigidbody2D() = default;

@@ -236,7 +236,7 @@ void RenderModule::DrawCamera(Camera& cam, int w, int h) {
     DrawContext ctx(target_->renderer(), batch_, *textures_, cam, w, h);
     items_.clear();
     for (Renderer* rd : reg->renderers()) {
-        if (!cam.cullingMask.Contains(rd->gameObject().layer)) continue;
+        if (!cam.cullingMask.Contains(rd->gameObject().layer())) continue;
         const Bounds b = rd->bounds();
         if (!b.Overlaps2D(ctx.view())) continue;
         items_.push_back({rd, rd->sortingLayer, rd->sortingOrder, b.center.z, rd->sequence()});

@@ -63,7 +63,7 @@ TEST_F(SceneLoad, BuildsTheDeclaredObjectsWithTheirFields) {
     SceneObject* rider = Find("Rider");
     ASSERT_NE(rider, nullptr);
     EXPECT_EQ(rider->tag, "Player");
-    EXPECT_EQ(rider->layer, 9);
+    EXPECT_EQ(rider->layer(), 9);
     EXPECT_EQ(rider->transform().localPosition(), Vec3(2, 3, 1));
     EXPECT_EQ(rider->transform().localRotation(), 90);
     EXPECT_EQ(rider->transform().localScale(), Vec3(2, 2, 1));
@@ -162,7 +162,7 @@ TEST_F(SceneLoad, ATemplateCopyIsANewTreeWithItsOwnReferences) {
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b);
     EXPECT_EQ(a->name, "Arrow");
-    EXPECT_EQ(a->layer, 9);
+    EXPECT_EQ(a->layer(), 9);
     EXPECT_EQ(a->transform().position(), Vec3(5, 6, 0));
     EXPECT_FLOAT_EQ(a->transform().rotation(), 30);
     SceneObject* tipA = a->transform().Find("Tip") ? &a->transform().Find("Tip")->gameObject() : nullptr;

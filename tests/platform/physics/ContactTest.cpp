@@ -147,12 +147,12 @@ TEST_F(Contact2D, TheOtherPartyIsReportedByItsBodysTransform) {
 
 TEST_F(Contact2D, CollisionMatrixBlocksAPairAndReleasesItWhenChanged) {
     SceneObject* ground = Ground("Ground", {0, -0.5f}, {20, 1});
-    ground->layer = 8;
+    ground->SetLayer(8);
     SceneObject* ghost = Crate("Ghost", {0, 0.5f});
-    ghost->layer = 9;
+    ghost->SetLayer(9);
     ghost->AddComponent<ContactRecorder>();
     SceneObject* solid = Crate("Solid", {3, 0.5f});
-    solid->layer = 10;
+    solid->SetLayer(10);
     Layers::SetCollide(8, 9, false);
     EXPECT_FALSE(Layers::Collide(9, 8));
     Steps(25);
@@ -160,7 +160,7 @@ TEST_F(Contact2D, CollisionMatrixBlocksAPairAndReleasesItWhenChanged) {
     EXPECT_NEAR(solid->transform().position().y, 0.5f, 0.05f);
     EXPECT_EQ(CountPrefix(journal, "Ghost."), 0u);
     // Changing an object's layer re-filters its existing contacts.
-    solid->layer = 9;
+    solid->SetLayer(9);
     Steps(25);
     EXPECT_LT(solid->transform().position().y, -0.5f);
 }

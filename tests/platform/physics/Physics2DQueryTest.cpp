@@ -12,7 +12,7 @@ constexpr int kGroundLayer = 8;
 
 TEST_F(Physics2DQuery, BoxCastDownHitsFlatGroundAtTheGap) {
     SceneObject* ground = Ground("Ground", {0, -0.5f}, {20, 1});  // top at y = 0
-    ground->layer = kGroundLayer;
+    ground->SetLayer(kGroundLayer);
     struct Case {
         Vec2 origin;
         Vec2 size;
@@ -158,7 +158,7 @@ TEST_F(Physics2DQuery, CircleOverlapReturnsEveryColliderOnceInAStableOrder) {
 
 TEST_F(Physics2DQuery, MasksIgnoreRaycastLayerAndTriggerSetting) {
     SceneObject* hidden = Ground("Hidden", {0, 0}, {1, 1});
-    hidden->layer = Layers::kIgnoreRaycast;
+    hidden->SetLayer(Layers::kIgnoreRaycast);
     SceneObject* trigger = Ground("Trigger", {3, 0}, {1, 1});
     trigger->GetComponent<BoxCollider2D>()->SetTrigger(true);
 

@@ -124,4 +124,155 @@ TEST_F(TransformSync2D, ABodyThatFallsAsleepLeavesItsLastPoseOnItsTransform) {
     EXPECT_FLOAT_EQ(crate->transform().rotation(), Body(crate).rotation());
 }
 
+// Everything at rest: a crate asleep on the ground, a kinematic rider held by a plain object, and a
+// static post. Physics hears of game code's changes only through the transforms it watches, so each
+// case makes a change that list could miss and checks the body landed where it was put.
+class TransformSyncAtRest;
+struct RestMoveCase {
+    const char* name;
+    void (*act)(TransformSyncAtRest&);
+    const char* body;  // the object whose body must end where the case put it
+    Vec2 expected;
+    float degrees = 0;
+};
+void PrintTo(const RestMoveCase& c, std::ostream* os) { *os << c.name; }
+
+class TransformSyncAtRest : public PhysicsFixture, public ::testing::WithParamInterface<RestMoveCase> {
+public:
+    SceneObject* crate = nullptr;
+    SceneObject* holder = nullptr;
+    SceneObject* rider = nullptr;
+    SceneObject* post = nullptr;
+
+    void SetUp() override {
+        Ground("Ground", {0, -0.5f}, {40, 1});
+        crate = Crate("Crate", {0, 0.5f});
+        holder = Object("Holder", {5, 0});
+        rider = Object("Rider", {0, 2}, holder);
+        rider->transform().SetLocalPosition({0, 2, 0});
+        rider->AddComponent<Rigidbody2D>()->SetKinematic(true);
+        rider->AddComponent<BoxCollider2D>()->SetSize({0.5f, 0.5f});
+        post = Ground("Post", {-5, 3}, {0.5f, 0.5f});
+        for (int i = 0; i < 200 && Body(crate).IsAwake(); ++i) Steps(1);
+        ASSERT_FALSE(Body(crate).IsAwake());
+        Steps(1);
+    }
+    SceneObject* Named(const char* name) const {
+        for (SceneObject* o : {crate, holder, rider, post})
+            if (o && o->name == name) return o;
+        return nullptr;
+    }
+};
+
+TEST_P(TransformSyncAtRest, AMoveByGameCodeReachesTheBody) {
+    const RestMoveCase& c = GetParam();
+    c.act(*this);
+    Steps(1);
+    SceneObject* moved = Named(c.body);
+    ASSERT_NE(moved, nullptr);
+    const Rigidbody2D& rb = Body(moved);
+    EXPECT_NEAR(rb.position().x, c.expected.x, 1e-3f);
+    EXPECT_NEAR(rb.position().y, c.expected.y, 0.02f);  // falls for a step, rests on Box2D's skin
+    EXPECT_NEAR(rb.rotation(), c.degrees, 1e-3f);
+    // Every body agrees with its transform, moved or not.
+    for (SceneObject* o : {crate, rider}) {
+        if (!o) continue;
+        EXPECT_NEAR(Body(o).position().x, o->transform().position().x, 1e-4f) << o->name;
+        EXPECT_NEAR(Body(o).position().y, o->transform().position().y, 1e-4f) << o->name;
+    }
+    // Queries see the static post where its transform is.
+    EXPECT_EQ(Physics2D::OverlapPoint(post->transform().position().xy()),
+              post->GetComponent<BoxCollider2D>());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TransformSync2D, TransformSyncAtRest,
+    ::testing::Values(RestMoveCase{"SleepingBodyMovedWakesWhereItWasPut",
+                                   [](TransformSyncAtRest& w) {
+                                       w.crate->transform().SetPosition({3, 4, 0});
+                                   },
+                                   "Crate",
+                                   {3, 4}},
+                      RestMoveCase{"MovedTwiceInAStepEndsAtTheLastPlace",
+                                   [](TransformSyncAtRest& w) {
+                                       w.crate->transform().SetPosition({3, 4, 0});
+                                       w.crate->transform().SetPositionAndRotation({-2, 6, 0}, 30);
+                                   },
+                                   "Crate",
+                                   {-2, 6},
+                                   30},
+                      RestMoveCase{"ParentMovedCarriesTheChildsBody",
+                                   [](TransformSyncAtRest& w) {
+                                       w.holder->transform().SetPosition({8, 1, 0});
+                                   },
+                                   "Rider",
+                                   {8, 3}},
+                      RestMoveCase{"ParentTurnedCarriesTheChildsBody",
+                                   [](TransformSyncAtRest& w) { w.holder->transform().SetRotation(90); },
+                                   "Rider",
+                                   {3, 0},
+                                   90},
+                      RestMoveCase{"ReparentedUnderAMovedParent",
+                                   [](TransformSyncAtRest& w) {
+                                       w.crate->transform().SetParent(&w.holder->transform());
+                                       w.holder->transform().SetPosition({9, 0, 0});
+                                   },
+                                   "Crate",
+                                   {4, 0.5f}},
+                      RestMoveCase{"StaticColliderMovedAlone",
+                                   [](TransformSyncAtRest& w) {
+                                       w.post->transform().SetPosition({-6, 4, 0});
+                                   },
+                                   "Crate",
+                                   {0, 0.5f}},
+                      RestMoveCase{"MovedThenDestroyedLeavesTheOthersMoved",
+                                   [](TransformSyncAtRest& w) {
+                                       w.crate->transform().SetPosition({3, 4, 0});
+                                       w.holder->transform().SetPosition({8, 1, 0});
+                                       w.post->transform().SetPosition({-6, 4, 0});
+                                       w.scene.DestroyImmediate(w.crate);
+                                       w.crate = nullptr;
+                                   },
+                                   "Rider",
+                                   {8, 3}},
+                      RestMoveCase{"MovedWhileSwitchedOffStartsThereWhenOn",
+                                   [](TransformSyncAtRest& w) {
+                                       w.crate->SetActive(false);
+                                       w.crate->transform().SetPosition({3, 4, 0});
+                                       w.crate->SetActive(true);
+                                   },
+                                   "Crate",
+                                   {3, 4}},
+                      RestMoveCase{"MovedThenSwitchedOffAndOnInTheSameStep",
+                                   [](TransformSyncAtRest& w) {
+                                       w.holder->transform().SetPosition({8, 1, 0});
+                                       w.rider->SetActive(false);
+                                       w.rider->SetActive(true);
+                                   },
+                                   "Rider",
+                                   {8, 3}},
+                      RestMoveCase{"MovedWhileUnsimulatedStartsThereWhenSimulated",
+                                   [](TransformSyncAtRest& w) {
+                                       Rigidbody2D& rb = TransformSyncAtRest::Body(w.crate);
+                                       rb.SetSimulated(false);
+                                       w.crate->transform().SetPosition({3, 4, 0});
+                                       w.Steps(1);
+                                       rb.SetSimulated(true);
+                                   },
+                                   "Crate",
+                                   {3, 4}}));
+
+TEST_F(TransformSyncAtRest, ALayerChangedAtRestRefiltersItsContacts) {
+    crate->AddComponent<ContactRecorder>();
+    Steps(1);
+    Layers::SetCollide(0, 12, false);
+    crate->SetLayer(12);
+    Steps(1);
+    EXPECT_EQ(Count("Crate.CollisionExit Ground"), 1u);
+    crate->SetLayer(0);
+    Body(crate).WakeUp();
+    Steps(2);
+    EXPECT_EQ(Count("Crate.CollisionEnter Ground"), 1u);
+}
+
 }  // namespace

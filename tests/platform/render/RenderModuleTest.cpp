@@ -158,7 +158,7 @@ TEST_F(RenderModuleTest, HiddenThingsDrawNothing) {
          [&] { r->gameObject().SetActive(true); }},
         {"layer culled",
          [&] {
-             r->gameObject().layer = 5;
+             r->gameObject().SetLayer(5);
              camera->cullingMask = {~(1u << 5)};
          },
          [&] { camera->cullingMask = LayerMask::All(); }},
