@@ -275,4 +275,22 @@ TEST_F(TransformSyncAtRest, ALayerChangedAtRestRefiltersItsContacts) {
     EXPECT_EQ(Count("Crate.CollisionEnter Ground"), 1u);
 }
 
+// Moves a post when the crate lands on it: game code in a notification, after the write-back.
+class MovePostOnLanding : public Component {
+    SUNDOWN_COMPONENT(MovePostOnLanding)
+public:
+    SceneObject* post = nullptr;
+    void OnCollisionEnter2D(const Collision2D&) override { post->transform().SetPosition({-6, 4, 0}); }
+};
+
+TEST_F(TransformSyncAtRest, AColliderMovedInsideANotificationIsPickedUpAtTheNextStep) {
+    crate->AddComponent<MovePostOnLanding>()->post = post;
+    crate->transform().SetPosition({0, 1.5f, 0});  // drops onto the ground again
+    for (int i = 0; i < 50 && post->transform().position().x != -6; ++i) Steps(1);
+    ASSERT_EQ(post->transform().position().x, -6);
+    Steps(1);
+    EXPECT_EQ(Physics2D::OverlapPoint({-6, 4}), post->GetComponent<BoxCollider2D>());
+    EXPECT_EQ(Physics2D::OverlapPoint({-5, 3}), nullptr);
+}
+
 }  // namespace
