@@ -10,8 +10,10 @@
 // everywhere in the program: in our code, in the statically linked libraries of the browser build,
 // and (by the dynamic linker's rule that the executable's definitions come first) in the shared
 // Box2D of the desktop build. Each is computed in double with only additions, multiplications,
-// divisions and square roots (exact IEEE operations, the same on every machine) and rounded to
-// float once, so it is as accurate as the library's, or more.
+// divisions and square roots (exact IEEE operations, the same on every machine; the build keeps the
+// compiler from fusing them) and rounded to float once, so it is as accurate as the library's, or
+// more. They run every physics step for every body, so they are kept cheap: the series coefficients
+// are constants, and no library call is left on the common path.
 #include <cmath>
 #include <limits>
 
@@ -25,21 +27,32 @@ constexpr double kTwoOverPi = 6.36619772367581382433e-01;
 constexpr double kPi = 3.14159265358979311600e+00;
 constexpr double kPio2 = 1.57079632679489655800e+00;
 
-// The Taylor series on |r| <= pi/4 by Horner's rule, nested as
-//   sin r = r (1 - r^2/(2*3) (1 - r^2/(4*5) (1 - ...)))   cos r = 1 - r^2/(1*2) (1 - r^2/(3*4) (1 - ...))
-// to r^15 and r^16: the first term left out is below 1e-14, far past float precision.
+// The Taylor series on |r| <= pi/4 by Horner's rule, to r^15 and r^16 (the first term left out is
+// below 1e-16, far past float precision), with the coefficients (-1)^n / n! rounded to double once.
+constexpr double kSinTerms[] = {-1.0 / 6,        1.0 / 120,          -1.0 / 5040,           1.0 / 362880,
+                                -1.0 / 39916800, 1.0 / 6227020800.0, -1.0 / 1307674368000.0};
+constexpr double kCosTerms[] = {
+    -1.0 / 2,       1.0 / 24,        -1.0 / 720,           1.0 / 40320,
+    -1.0 / 3628800, 1.0 / 479001600, -1.0 / 87178291200.0, 1.0 / 20922789888000.0};
 double SinKernel(double r) {
+    if (r == 0) return r;  // keeps the sign of -0
     const double r2 = r * r;
-    double h = 1.0;
-    for (int n = 14; n >= 2; n -= 2) h = 1.0 - r2 / (n * (n + 1)) * h;
-    return r * h;
+    double h = kSinTerms[6];
+    for (int i = 5; i >= 0; --i) h = kSinTerms[i] + r2 * h;
+    return r + r * r2 * h;
 }
 double CosKernel(double r) {
     const double r2 = r * r;
-    double h = 1.0;
-    for (int n = 15; n >= 1; n -= 2) h = 1.0 - r2 / (n * (n + 1)) * h;
-    return h;
+    double h = kCosTerms[7];
+    for (int i = 6; i >= 0; --i) h = kCosTerms[i] + r2 * h;
+    return 1.0 + r2 * h;
 }
+
+// Adding and taking away 1.5 * 2^52 rounds a double below 2^51 in size to the nearest integer, ties to
+// even, in the default rounding mode: what nearbyint gives, without the library call baseline x86-64
+// makes for it.
+constexpr double kRoundingShift = 0x1.8p52;
+constexpr double kFastQuadrants = 0x1p30;  // below this, the quadrant count fits an int64
 
 // sin and cos of x together: x reduced to r in [-pi/4, pi/4] and its quadrant.
 void SinCos(float x, double& s, double& c) {
@@ -47,11 +60,15 @@ void SinCos(float x, double& s, double& c) {
         s = c = std::numeric_limits<double>::quiet_NaN();
         return;
     }
-    const double k = std::nearbyint(static_cast<double>(x) * kTwoOverPi);  // exact in any library
+    const double q = static_cast<double>(x) * kTwoOverPi;
+    const bool fast = std::fabs(q) < kFastQuadrants;
+    const double k = fast ? (q + kRoundingShift) - kRoundingShift : std::nearbyint(q);
     // Near zero x needs no reduction, and the subtraction would turn -0 into +0 (sin -0 is -0).
     const double r = k == 0 ? static_cast<double>(x) : (static_cast<double>(x) - k * kPio2Hi) - k * kPio2Lo;
     const double sr = SinKernel(r), cr = CosKernel(r);
-    switch (static_cast<long long>(std::fmod(k, 4.0) + 4.0) % 4) {  // fmod is exact too
+    const long long quadrant = fast ? static_cast<long long>(k) & 3
+                                    : static_cast<long long>(std::fmod(k, 4.0) + 4.0) % 4;  // fmod is exact
+    switch (quadrant) {
         case 0: s = sr, c = cr; break;
         case 1: s = cr, c = -sr; break;
         case 2: s = -sr, c = -cr; break;

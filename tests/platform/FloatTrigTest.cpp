@@ -28,11 +28,15 @@ TEST(FloatTrig, GivesTheSameBitsInEveryBuild) {
     struct Angle {
         float x, sin, cos;
     };
+    // The last four: beside a quadrant's edge, far out, and past where the quadrant count is found
+    // another way.
     const Angle angles[] = {
         {0x1p-1f, 0x1.eaee88p-2f, 0x1.c1528p-1f},          {0x1p+0f, 0x1.aed548p-1f, 0x1.14a28p-1f},
         {-0x1.6p+1f, -0x1.86d224p-2f, -0x1.d93e2ap-1f},    {0x1.921fb6p+1f, -0x1.777a5cp-24f, -0x1p+0f},
         {0x1.4p+3f, -0x1.1689fp-1f, -0x1.ad9ac8p-1f},      {0x1.9p+6f, -0x1.03425cp-1f, 0x1.b981dcp-1f},
         {-0x1.34ap+10f, -0x1.29c532p-3f, -0x1.fa8f2cp-1f}, {0x1.0624dep-10f, 0x1.0624dcp-10f, 0x1.fffffp-1f},
+        {-0x1.921fb6p+0f, -0x1p+0f, -0x1.777a5cp-25f},     {0x1.2d97c8p+2f, -0x1p+0f, 0x1.99bc5cp-27f},
+        {0x1.e848p+19f, -0x1.6664b2p-2f, 0x1.df9dfap-1f},  {0x1.ap+30f, 0x1.e9c44p-1f, 0x1.2a7b0ap-2f},
     };
     for (const Angle& a : angles) {
         EXPECT_EQ(Bits(std::sin(a.x)), Bits(a.sin)) << a.x;
