@@ -257,6 +257,37 @@ TEST(RiderAudio, ARiderWithoutClipsPlaysNothing) {
     EXPECT_EQ(v.engine.Module<AudioModule>().VoicesInUse(), 0);
 }
 
+TEST(RiderAudio, InitMakesEveryClipItMayPlaySoNoneIsSynthesisedMidRide) {
+    // Clips of this test's own, so that no earlier test has made them; each counts its syntheses.
+    static int made = 0;
+    auto counted = [](const std::string& name) {
+        ClipLibrary::Instance().Define(name, [] {
+            ++made;
+            return ClipSamples::FromFloat(std::vector<float>(4410, 0.1f), 44100, 1);
+        });
+        return name;
+    };
+    RiderVoice v;
+    v.data.walkSound = Detail(counted("t_made_walk"));
+    v.data.runSound = Detail(counted("t_made_run"));
+    v.data.jumpSound = Detail(counted("t_made_jump"));
+    v.data.landSound = Detail(counted("t_made_land"));
+    v.data.dashSound = Detail(counted("t_made_dash"));
+    v.data.hitSounds = {Detail(counted("t_made_hurt"))};
+    v.data.idleSounds = {Detail(counted("t_made_idle1")), Detail(counted("t_made_idle2"))};
+    made = 0;
+    v.Init();
+    EXPECT_EQ(made, 8);
+    v.audio->PlayMovementSound(true, false);
+    v.audio->PlayMovementSound(true, true);
+    v.audio->PlayJumpSound(true);
+    v.audio->PlayJumpSound(false);
+    v.audio->PlayDashSound();
+    v.audio->PlayHurtSound();
+    v.IdleCallsOver(600);
+    EXPECT_EQ(made, 8);
+}
+
 // The controller's side: which calls reach the rider's voice, and when.
 struct VoicedRider : RiderWorld {
     AnimalAudio* audio = nullptr;
