@@ -14,13 +14,15 @@ void RopeBridge::Describe(Fields& f) {
     f("lineRenderer", lineRenderer)("StartPoint", StartPoint)("EndPoint", EndPoint);
     f("ropeSegments", ropeSegments, FieldUse::State);
     f("ropeSegLen", ropeSegLen)("segmentLength", segmentLength)("lineWidth", lineWidth)("endWidth", endWidth);
+    f("constraintPasses", constraintPasses);
 }
 
 void RopeBridge::Start() {
     if (!lineRenderer) Log::Error("Please assign Line Renderer", &gameObject());
     if (!StartPoint || !EndPoint) Log::Error("Please assign Start Point and End Point", &gameObject());
     if (segmentLength < 1) Log::Error("RopeBridge: segmentLength must be at least 1.", &gameObject());
-    if (!lineRenderer || !StartPoint || !EndPoint || segmentLength < 1) return;
+    if (constraintPasses < 1) Log::Error("RopeBridge: constraintPasses must be at least 1.", &gameObject());
+    if (!lineRenderer || !StartPoint || !EndPoint || segmentLength < 1 || constraintPasses < 1) return;
     // The rope starts hanging straight down from its first anchor.
     Vec2 p = StartPoint->position().xy();
     ropeSegments.clear();
@@ -52,7 +54,7 @@ void RopeBridge::Simulate() {
     }
     // The anchors hold still while the passes run: read them once.
     const Vec2 start = StartPoint->position().xy(), end = EndPoint->position().xy();
-    for (int pass = 0; pass < kConstraintPasses; ++pass) ApplyConstraint(start, end);
+    for (int pass = 0; pass < constraintPasses; ++pass) ApplyConstraint(start, end);
     float moved = 0;  // squared
     for (const RopeSegment& s : ropeSegments) moved = std::max(moved, (s.posNow - s.posOld).SqrLength());
     const bool still = moved < kRestMove * kRestMove && start == restStart_ && end == restEnd_;

@@ -1,7 +1,8 @@
 #pragma once
 // A rope between two anchors, drawn as a line through a chain of points: position-based (Verlet)
 // integration under a constant downward pull, then many distance-constraint passes, every frame
-// update, so it sags and swings when its anchors move. Purely decorative: no bodies, no colliders.
+// update (`constraintPasses` of them), so it sags and swings when its anchors move. Purely
+// decorative: no bodies, no colliders.
 // Each frame takes one step of the fixed physics length, whatever the frame delta. A rope that has
 // come to rest (no point moving kRestMove in kRestFrames frames running) sleeps until an anchor
 // moves: the posts of a bridge hold still, and their ropes then cost nothing.
@@ -15,7 +16,6 @@ class LineRenderer;
 class RopeBridge : public Component {
     SUNDOWN_COMPONENT(RopeBridge)
 public:
-    static constexpr int kConstraintPasses = 50;
     static constexpr float kRestMove = 1e-4f;  // world units a frame
     static constexpr int kRestFrames = 30;
 
@@ -26,6 +26,9 @@ public:
     int segmentLength = 35;    // the number of points
     float lineWidth = 0.1f;
     float endWidth = 0;
+    // Each pass carries a correction along the chain, so a short rope settles in fewer: six points
+    // hang within a fraction of a pixel of their 50-pass shape with 15.
+    int constraintPasses = 50;
 
     const std::vector<RopeSegment>& segments() const { return ropeSegments; }
     bool asleep() const { return restFrames_ >= kRestFrames; }

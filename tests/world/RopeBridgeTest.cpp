@@ -1,11 +1,15 @@
 // The rope: its building, sag, length under the constraint passes, response to moving anchors, and
 // its one-step-per-frame clock.
 #include "EngineFixture.h"
+#include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/render/LineRenderer.h"
 #include "world/RopeBridge.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -138,6 +142,42 @@ TEST(RopeBridge, EachFrameTakesOneFixedStepWhateverTheFrameDelta) {
     fast.Frames(20, 1.0f / 60);
     for (std::size_t i = 0; i < slow.Points().size(); ++i)
         EXPECT_EQ(slow.Points()[i].posNow, fast.Points()[i].posNow);
+}
+
+TEST(RopeBridge, AShortRopeWithFewerPassesHangsWithinHalfAPixelOfFiftyPasses) {
+    // A sign's rope: six points from a hook to a ring that sways side to side, as Level1's sign does.
+    auto sign = [](int passes) {
+        return std::make_unique<RopeWorld>(Vec2{7.65f, 0.42f}, Vec2{7.66f, -0.05f}, [passes](RopeBridge& r) {
+            r.segmentLength = 6;
+            r.ropeSegLen = 0.1f;
+            r.constraintPasses = passes;
+        });
+    };
+    auto full = sign(50), fewer = sign(15);
+    float worst = 0;
+    for (int i = 0; i < 600; ++i) {
+        const Vec3 ring{7.66f + 0.07f * std::sin(0.04f * static_cast<float>(i)), -0.05f, 0};
+        full->end->SetPosition(ring);
+        fewer->end->SetPosition(ring);
+        full->Frames(1);
+        fewer->Frames(1);
+        for (std::size_t p = 0; p < full->Points().size(); ++p)
+            worst = std::max(worst, Vec2::Distance(full->Points()[p].posNow, fewer->Points()[p].posNow));
+    }
+    // Half a pixel of a 1280x720 view 12 units high.
+    EXPECT_LT(worst, 0.5f / 60);
+    EXPECT_GT(worst, 0);  // the passes were honoured
+}
+
+TEST(RopeBridge, NoPassesIsAContentError) {
+    LogCapture log;
+    RopeWorld w({0, 0}, {6, 0}, [](RopeBridge& r) { r.constraintPasses = 0; });
+    w.Frames(2);
+    EXPECT_TRUE(w.Points().empty());
+    ASSERT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_NE(log.Lines()[0].message.find("RopeBridge: constraintPasses must be at least 1."),
+              std::string::npos)
+        << log.Lines()[0].message;
 }
 
 TEST(RopeBridge, WithoutItsAnchorsOrLineItDoesNothing) {
