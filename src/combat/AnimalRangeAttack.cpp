@@ -60,14 +60,21 @@ void AnimalRangeAttack::PhysicsLoop(Vec3 direction, float distance, bool facingR
 void AnimalRangeAttack::RenderTrajectory() {
     if (!showTrajectory) return;
     linePositions.clear();
-    for (int i = 0; i < steps; ++i) linePositions.push_back(Vec3(TimeToPosition(spaceBtwPoints * i), 0));
+    const Vec2 origin = LaunchPoint();
+    for (int i = 0; i < steps; ++i)
+        linePositions.push_back(Vec3(PositionFrom(origin, spaceBtwPoints * i), 0));
     if (!trajectoryRenderer) return;
     trajectoryRenderer->SetPositionCount(static_cast<int>(linePositions.size()));
     trajectoryRenderer->SetPositions(linePositions);
 }
 
-Vec2 AnimalRangeAttack::TimeToPosition(float t) const {
-    const Vec2 origin = shootPoint ? shootPoint->position().xy() : transform().position().xy();
+Vec2 AnimalRangeAttack::TimeToPosition(float t) const { return PositionFrom(LaunchPoint(), t); }
+
+Vec2 AnimalRangeAttack::LaunchPoint() const {
+    return shootPoint ? shootPoint->position().xy() : transform().position().xy();
+}
+
+Vec2 AnimalRangeAttack::PositionFrom(Vec2 origin, float t) const {
     return origin + dragDirection.xy() * currentForce * t + Physics2D::gravity() * (0.5f * t * t);
 }
 

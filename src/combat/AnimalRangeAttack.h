@@ -63,6 +63,9 @@ private:
     bool CanShoot();
     void Shoot();
     void RenderTrajectory();
+    // TimeToPosition from a launch point found once for all the preview's points.
+    Vec2 PositionFrom(Vec2 origin, float t) const;
+    Vec2 LaunchPoint() const;
     void ShowLine(bool on);
     Sequence CoolDown();
 
