@@ -54,7 +54,7 @@ void RopeBridge::Simulate() {
     }
     // The anchors hold still while the passes run: read them once.
     const Vec2 start = StartPoint->position().xy(), end = EndPoint->position().xy();
-    for (int pass = 0; pass < constraintPasses; ++pass) ApplyConstraint(start, end);
+    ApplyConstraints(start, end);
     float moved = 0;  // squared
     for (const RopeSegment& s : ropeSegments) moved = std::max(moved, (s.posNow - s.posOld).SqrLength());
     const bool still = moved < kRestMove * kRestMove && start == restStart_ && end == restEnd_;
@@ -63,25 +63,43 @@ void RopeBridge::Simulate() {
     restEnd_ = end;
 }
 
-void RopeBridge::ApplyConstraint(Vec2 start, Vec2 end) {
+// The passes as a diagonal sweep rather than one after another. Link i of a pass needs link i - 1 of
+// its own pass and link i + 1 of the pass before, nothing else, so link i of pass k and link i - 2 of
+// pass k + 1 (which touch different points) are worked on together: each link still starts from
+// exactly the values it would find pass after pass, so the rope comes out bit for bit the same, but
+// the processor is no longer left waiting on one square root and division after another.
+void RopeBridge::ApplyConstraints(Vec2 start, Vec2 end) {
+    // Only the anchors' own passes set the ends: nothing but them moves the first point, and the last
+    // is put back on its anchor just before each pass's last link.
     ropeSegments.front().posNow = start;
-    ropeSegments.back().posNow = end;
-    const std::size_t n = ropeSegments.size();
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        Vec2& a = ropeSegments[i].posNow;
-        Vec2& b = ropeSegments[i + 1].posNow;
-        const Vec2 ab = a - b;
-        const float d = ab.Length();
-        // Stretched, the correction pulls i + 1 towards i; squeezed, it pushes them apart: both are
-        // (a - b) / d scaled by (d - rest). Points closer than 1e-5 have no direction to be pushed in.
-        if (d <= 1e-5f || d == ropeSegLen) continue;
-        const Vec2 change = ab * ((d - ropeSegLen) / d);
-        if (i != 0) {
-            a -= change * 0.5f;
-            b += change * 0.5f;
-        } else {
-            b += change;  // the first point stays on its anchor
-        }
+    const int links = static_cast<int>(ropeSegments.size()) - 1;
+    if (links == 0) {
+        ropeSegments.back().posNow = end;
+        return;
+    }
+    const int passes = constraintPasses;
+    for (int step = 0; step < links + 2 * (passes - 1); ++step) {
+        const int last = step - (links - 1);  // twice the pass whose last link is at this step
+        if (last >= 0 && last % 2 == 0 && last / 2 < passes) ropeSegments.back().posNow = end;
+        for (int pass = last > 0 ? (last + 1) / 2 : 0; pass <= std::min(passes - 1, step / 2); ++pass)
+            ApplyLink(step - 2 * pass);
+    }
+}
+
+void RopeBridge::ApplyLink(int i) {
+    Vec2& a = ropeSegments[static_cast<std::size_t>(i)].posNow;
+    Vec2& b = ropeSegments[static_cast<std::size_t>(i) + 1].posNow;
+    const Vec2 ab = a - b;
+    const float d = ab.Length();
+    // Stretched, the correction pulls i + 1 towards i; squeezed, it pushes them apart: both are
+    // (a - b) / d scaled by (d - rest). Points closer than 1e-5 have no direction to be pushed in.
+    if (d <= 1e-5f || d == ropeSegLen) return;
+    const Vec2 change = ab * ((d - ropeSegLen) / d);
+    if (i != 0) {
+        a -= change * 0.5f;
+        b += change * 0.5f;
+    } else {
+        b += change;  // the first point stays on its anchor
     }
 }
 

@@ -41,7 +41,8 @@ public:
     void Simulate();
 
 private:
-    void ApplyConstraint(Vec2 start, Vec2 end);
+    void ApplyConstraints(Vec2 start, Vec2 end);  // every pass
+    void ApplyLink(int i);                        // points i and i + 1
     void DrawRope();
 
     std::vector<RopeSegment> ropeSegments;

@@ -10,6 +10,10 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -168,6 +172,88 @@ TEST(RopeBridge, AShortRopeWithFewerPassesHangsWithinHalfAPixelOfFiftyPasses) {
     EXPECT_LT(worst, 0.5f / 60);
     EXPECT_GT(worst, 0);  // the passes were honoured
 }
+
+// The rope as defined, one pass after another over the links in order: what the rope's own, faster
+// order of work must reproduce bit for bit (harness dumps hold the points).
+struct PassAfterPass {
+    std::vector<Vec2> now, old;
+    float rest;
+    int passes;
+    PassAfterPass(Vec2 from, int points, float rest_, int passes_) : rest(rest_), passes(passes_) {
+        for (int i = 0; i < points; ++i, from.y -= rest) now.push_back(from);  // hanging straight down
+        old = now;
+    }
+    void Step(Vec2 start, Vec2 end) {
+        for (std::size_t i = 1; i < now.size(); ++i) {
+            const Vec2 v = now[i] - old[i];
+            old[i] = now[i];
+            now[i] += v + Vec2{0, -1} * 0.02f;
+        }
+        for (int pass = 0; pass < passes; ++pass) {
+            now.front() = start;
+            now.back() = end;
+            for (std::size_t i = 0; i + 1 < now.size(); ++i) {
+                const Vec2 ab = now[i] - now[i + 1];
+                const float d = ab.Length();
+                if (d <= 1e-5f || d == rest) continue;
+                const Vec2 change = ab * ((d - rest) / d);
+                if (i != 0) {
+                    now[i] -= change * 0.5f;
+                    now[i + 1] += change * 0.5f;
+                } else {
+                    now[i + 1] += change;
+                }
+            }
+        }
+    }
+};
+
+struct SweepCase {
+    const char* name;
+    int points, passes;
+    float rest;
+    Vec2 from, to;
+};
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
+
+class RopeSweep : public ::testing::TestWithParam<SweepCase> {};
+
+TEST_P(RopeSweep, GivesTheSameBitsAsPassAfterPass) {
+    const SweepCase& c = GetParam();
+    RopeWorld w(c.from, c.to, [&](RopeBridge& r) {
+        r.segmentLength = c.points;
+        r.ropeSegLen = c.rest;
+        r.constraintPasses = c.passes;
+    });
+    std::optional<PassAfterPass> reference;
+    for (int frame = 0; frame < 90; ++frame) {
+        // Both anchors wander, so the rope never settles into a sleep.
+        const float t = 0.05f * static_cast<float>(frame);
+        const Vec2 start = c.from + Vec2{0.3f * std::sin(t), 0.2f * std::cos(1.3f * t)};
+        const Vec2 end = c.to + Vec2{0.4f * std::cos(0.7f * t), 0.3f * std::sin(t)};
+        w.start->SetPosition({start, 0});
+        w.end->SetPosition({end, 0});
+        w.Frames(1);  // the first builds the rope hanging from where its start is now, then steps it
+        if (!reference) reference.emplace(start, c.points, c.rest, c.passes);
+        reference->Step(start, end);
+        ASSERT_EQ(w.Points().size(), reference->now.size());
+        for (std::size_t i = 0; i < reference->now.size(); ++i) {
+            ASSERT_EQ(w.Points()[i].posNow, reference->now[i]) << "frame " << frame << ", point " << i;
+            ASSERT_EQ(w.Points()[i].posOld, reference->old[i]) << "frame " << frame << ", point " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RopeBridge, RopeSweep,
+                         ::testing::Values(SweepCase{"OnePoint", 1, 50, 0.25f, {1, 2}, {4, 3}},
+                                           SweepCase{"TwoPoints", 2, 50, 0.25f, {0, 0}, {0.3f, 0}},
+                                           SweepCase{"ThreePointsOnePass", 3, 1, 0.25f, {0, 0}, {0.4f, 0}},
+                                           SweepCase{
+                                               "SignRope", 6, 15, 0.1f, {7.65f, 0.42f}, {7.66f, -0.05f}},
+                                           SweepCase{"SlackBridge", 35, 50, 0.25f, {0, 0}, {6, 0}},
+                                           SweepCase{"TautBridge", 24, 50, 0.12f, {0, 0}, {4, 0.5f}},
+                                           SweepCase{"FewPassesLongRope", 40, 4, 0.2f, {0, 0}, {5, -1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RopeBridge, NoPassesIsAContentError) {
     LogCapture log;
