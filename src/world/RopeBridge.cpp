@@ -10,6 +10,28 @@
 
 SUNDOWN_REGISTER_COMPONENT(RopeBridge);
 
+namespace {
+
+// Holds points i and i + 1 of a rope at their rest distance.
+inline void ApplyLink(std::vector<RopeSegment>& points, int i, float rest) {
+    Vec2& a = points[static_cast<std::size_t>(i)].posNow;
+    Vec2& b = points[static_cast<std::size_t>(i) + 1].posNow;
+    const Vec2 ab = a - b;
+    const float d = ab.Length();
+    // Stretched, the correction pulls i + 1 towards i; squeezed, it pushes them apart: both are
+    // (a - b) / d scaled by (d - rest). Points closer than 1e-5 have no direction to be pushed in.
+    if (d <= 1e-5f || d == rest) return;
+    const Vec2 change = ab * ((d - rest) / d);
+    if (i != 0) {
+        a -= change * 0.5f;
+        b += change * 0.5f;
+    } else {
+        b += change;  // the first point stays on its anchor
+    }
+}
+
+}  // namespace
+
 void RopeBridge::Describe(Fields& f) {
     f("lineRenderer", lineRenderer)("StartPoint", StartPoint)("EndPoint", EndPoint);
     f("ropeSegments", ropeSegments, FieldUse::State);
@@ -78,28 +100,12 @@ void RopeBridge::ApplyConstraints(Vec2 start, Vec2 end) {
         return;
     }
     const int passes = constraintPasses;
+    const float rest = ropeSegLen;
     for (int step = 0; step < links + 2 * (passes - 1); ++step) {
         const int last = step - (links - 1);  // twice the pass whose last link is at this step
         if (last >= 0 && last % 2 == 0 && last / 2 < passes) ropeSegments.back().posNow = end;
         for (int pass = last > 0 ? (last + 1) / 2 : 0; pass <= std::min(passes - 1, step / 2); ++pass)
-            ApplyLink(step - 2 * pass);
-    }
-}
-
-void RopeBridge::ApplyLink(int i) {
-    Vec2& a = ropeSegments[static_cast<std::size_t>(i)].posNow;
-    Vec2& b = ropeSegments[static_cast<std::size_t>(i) + 1].posNow;
-    const Vec2 ab = a - b;
-    const float d = ab.Length();
-    // Stretched, the correction pulls i + 1 towards i; squeezed, it pushes them apart: both are
-    // (a - b) / d scaled by (d - rest). Points closer than 1e-5 have no direction to be pushed in.
-    if (d <= 1e-5f || d == ropeSegLen) return;
-    const Vec2 change = ab * ((d - ropeSegLen) / d);
-    if (i != 0) {
-        a -= change * 0.5f;
-        b += change * 0.5f;
-    } else {
-        b += change;  // the first point stays on its anchor
+            ApplyLink(ropeSegments, step - 2 * pass, rest);
     }
 }
 

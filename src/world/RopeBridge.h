@@ -42,7 +42,6 @@ public:
 
 private:
     void ApplyConstraints(Vec2 start, Vec2 end);  // every pass
-    void ApplyLink(int i);                        // points i and i + 1
     void DrawRope();
 
     std::vector<RopeSegment> ropeSegments;
