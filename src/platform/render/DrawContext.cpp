@@ -129,8 +129,9 @@ void DrawContext::DrawSprite(const Sprite& sprite, const DrawTransform& localToW
     // Turned: two textured triangles, from a copy near the on-screen size where there is one (the
     // software renderer samples the nearest texel, which from a much larger texture shimmers); the
     // triangles resample it anyway, so coarse steps do.
-    if (const TextureCache::Scaled* scaled = textures_->GetScaled(sprite, scaleX, scaleY, false, false, 4)) {
-        tex = scaled->texture;
+    const TextureCache::Scaled* scaled = textures_->GetScaled(sprite, scaleX, scaleY, false, false, 4);
+    if (SDL_Texture* copy = scaled ? textures_->Texture(*scaled) : nullptr) {
+        tex = copy;
         // The triangles carry the tint; the copy may have been left tinted by a straight copy.
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(tex, 255, 255, 255);

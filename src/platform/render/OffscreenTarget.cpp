@@ -28,6 +28,7 @@ OffscreenTarget::~OffscreenTarget() {
 }
 
 bool OffscreenTarget::ReadPixels(Image& out) const {
+    SDL_RenderFlush(renderer_);  // what SDL still has queued
     out = Image(surface_->w, surface_->h);
     SDL_LockSurface(surface_);
     const int rc =

@@ -17,6 +17,7 @@ public:
     int height() const override { return surface_->h; }
     bool software() const override { return true; }
     bool ReadPixels(Image& out) const override;
+    SDL_Surface* frame() const override { return surface_; }
 
 private:
     OffscreenTarget(SDL_Surface* s, SDL_Renderer* r) : surface_(s), renderer_(r) {}

@@ -10,6 +10,7 @@
 #include "platform/render/RenderRegistry.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
+#include "platform/render/SpanImage.h"
 #include "platform/render/TextureCache.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/render/Window.h"
@@ -108,6 +109,7 @@ void RenderModule::ReplaceTarget(RenderTarget* target, std::unique_ptr<RenderTar
     target_ = target;
     if (target_) {
         textures_ = std::make_unique<TextureCache>(target_->renderer());
+        textures_->DrawInto(target_->frame());
         ui_ = std::make_unique<UiRenderer>(target_->renderer(), *textures_);
     }
     drawn_ = false;
@@ -207,26 +209,53 @@ void RenderModule::ClearBackground(const Camera& cam, int w, int h) {
         return;
     }
     const Color key[3] = {cam.gradientTop, cam.gradientMiddle, cam.backgroundColor};
-    if (!gradient_ || !std::equal(key, key + 3, gradientKey_) || gradientMiddleKey_ != cam.gradientMiddleAt ||
-        gradientWidth_ != w || gradientHeight_ != h) {
-        Image img(w, h);
+    SDL_Surface* frame = target_->frame();
+    if (!SpanImage::Drawable(frame) || !SpanImage::MatchesSdl()) frame = nullptr;
+    if ((frame ? gradientRows_.empty() : !gradient_) || !std::equal(key, key + 3, gradientKey_) ||
+        gradientMiddleKey_ != cam.gradientMiddleAt || gradientWidth_ != w || gradientHeight_ != h) {
         const float mid = Mathf::Clamp(cam.gradientMiddleAt, 0.01f, 0.99f);
+        gradientRows_.resize(static_cast<std::size_t>(h));
         for (int y = 0; y < h; ++y) {
             const float up = 1.0f - (y + 0.5f) / static_cast<float>(h);  // 0 at the bottom row
             const Color c = up >= mid ? Mathf::Lerp(key[1], key[0], (up - mid) / (1 - mid))
                                       : Mathf::Lerp(key[2], key[1], up / mid);
-            const Rgba8 row = Rgba8::From({c.r, c.g, c.b, 1});
-            std::fill_n(img.pixels().begin() + static_cast<std::ptrdiff_t>(y) * w, w, row);
+            const Rgba8 p = Rgba8::From({c.r, c.g, c.b, 1});
+            gradientRows_[static_cast<std::size_t>(y)] =
+                0xFF000000u | std::uint32_t{p.r} << 16 | std::uint32_t{p.g} << 8 | p.b;
         }
         if (gradient_) SDL_DestroyTexture(gradient_);
-        gradient_ = TextureCache::Make(r, img);
-        if (gradient_) SDL_SetTextureBlendMode(gradient_, SDL_BLENDMODE_NONE);
+        gradient_ = nullptr;
+        if (!frame) {
+            Image img(w, h);
+            for (int y = 0; y < h; ++y) {
+                const std::uint32_t c = gradientRows_[static_cast<std::size_t>(y)];
+                std::fill_n(img.pixels().begin() + static_cast<std::ptrdiff_t>(y) * w, w,
+                            Rgba8{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                                  static_cast<std::uint8_t>(c), 255});
+            }
+            gradient_ = TextureCache::Make(r, img);
+            if (gradient_) SDL_SetTextureBlendMode(gradient_, SDL_BLENDMODE_NONE);
+        }
         std::copy(key, key + 3, gradientKey_);
         gradientMiddleKey_ = cam.gradientMiddleAt;
         gradientWidth_ = w;
         gradientHeight_ = h;
     }
-    SDL_RenderCopy(r, gradient_, nullptr, nullptr);
+    if (!frame) {
+        SDL_RenderCopy(r, gradient_, nullptr, nullptr);
+        return;
+    }
+    // Each row one colour: filled, rather than copied from a frame-sized texture.
+    SDL_RenderFlush(r);
+    SDL_Rect view{};
+    SDL_RenderGetViewport(r, &view);
+    const int x0 = std::max(view.x, 0), x1 = std::min(view.x + view.w, frame->w);
+    const int y0 = std::max(view.y, 0), y1 = std::min({view.y + view.h, frame->h, h});
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(frame->pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * frame->pitch);
+        std::fill(row + x0, row + x1, gradientRows_[static_cast<std::size_t>(y - view.y)]);
+    }
 }
 
 void RenderModule::DrawCamera(Camera& cam, int w, int h) {

@@ -114,8 +114,10 @@ private:
     bool drawn_ = false;
     Stats stats_;
     // The gradient background at the target's full size, so each frame copies it unscaled and
-    // unblended (a stretched copy costs SDL's software renderer a temporary frame-sized surface).
+    // unblended (a stretched copy costs SDL's software renderer a temporary frame-sized surface);
+    // a frame whose pixels are ours gets its rows filled instead, from the colour of each.
     SDL_Texture* gradient_ = nullptr;
+    std::vector<std::uint32_t> gradientRows_;  // ARGB, top row first
     Color gradientKey_[3] = {};
     float gradientMiddleKey_ = -1;
     int gradientWidth_ = 0, gradientHeight_ = 0;

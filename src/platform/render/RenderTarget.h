@@ -17,4 +17,7 @@ public:
     virtual void Present() {}
     // The frame drawn so far, as RGBA.
     virtual bool ReadPixels(Image& out) const;
+    // The frame's own pixels, when drawing code may write them directly (a software frame in
+    // memory); null otherwise.
+    virtual SDL_Surface* frame() const { return nullptr; }
 };

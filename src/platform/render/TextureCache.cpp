@@ -67,7 +67,7 @@ void TextureCache::Clear() {
 }
 
 void TextureCache::DropCopies() {
-    auto drop = [](auto& copies, auto& spares) {
+    auto drop = [this](auto& copies, auto& spares) {
         while (!copies.empty()) {
             auto node = copies.extract(copies.begin());
             Destroy(node.mapped());
@@ -83,6 +83,87 @@ void TextureCache::DropCopies() {
 void TextureCache::SetScalesCopies(bool on) {
     scalesCopies_ = on;
     if (!on) DropCopies();
+}
+
+void TextureCache::DrawInto(SDL_Surface* frame) {
+    if (!SpanImage::Drawable(frame) || !SpanImage::MatchesSdl()) frame = nullptr;  // SDL draws then
+    if (frame == frameSurface_) return;
+    DropCopies();  // made for the other way of drawing
+    frameSurface_ = frame;
+    if (frameSurface_ && spareImages_.empty()) {
+        // Room for the copies a frame makes now and then (a limb at a new angle, a sprite at a new
+        // zoom step) before dropped ones hand theirs on.
+        spareImages_.reserve(kSpareImages);
+        auto reserve = [this](int count, int side) {
+            for (int i = 0; i < count; ++i) spareImages_.emplace_back().Reserve(SpanImage::Words(side, side));
+        };
+        reserve(128, 48);
+        reserve(16, 128);  // a ground tile
+        reserve(4, 256);
+    }
+}
+
+void TextureCache::TakeSpareImage(SpanImage& into, std::size_t need) {
+    // None fits: the buffer of the copy longest unused (a second or more) that fits is taken back.
+    const bool fits = std::any_of(spareImages_.begin(), spareImages_.end(),
+                                  [&](const SpanImage& s) { return s.capacity() >= need; });
+    if (!fits && into.capacity() < need) ReclaimUnused(need);
+    // The smallest spare that fits, else the largest (it grows).
+    std::size_t best = spareImages_.size();
+    for (std::size_t i = 0; i < spareImages_.size(); ++i) {
+        const std::size_t c = spareImages_[i].capacity();
+        if (best == spareImages_.size()) {
+            best = i;
+            continue;
+        }
+        const std::size_t b = spareImages_[best].capacity();
+        if (c >= need ? (b < need || c < b) : (b < need && c > b)) best = i;
+    }
+    if (best == spareImages_.size() || spareImages_[best].capacity() <= into.capacity()) return;
+    std::swap(into, spareImages_[best]);
+    if (spareImages_[best].capacity() == 0) {
+        spareImages_[best] = std::move(spareImages_.back());
+        spareImages_.pop_back();
+    }
+}
+
+void TextureCache::ReclaimUnused(std::size_t need) {
+    const Scaled* oldest = nullptr;
+    auto find = [&](auto& copies) {
+        for (auto& [key, copy] : copies)
+            if (frame_ - copy.lastUsed >= kReclaimFrames && copy.image.capacity() >= need &&
+                (!oldest || copy.lastUsed < oldest->lastUsed))
+                oldest = &copy;
+    };
+    find(scaled_);
+    find(sliced_);
+    find(turned_);
+    find(tiles_);
+    if (!oldest) return;
+    auto drop = [&](auto& copies, auto& spares) {
+        for (auto it = copies.begin(); it != copies.end(); ++it)
+            if (&it->second == oldest) {
+                Destroy(it->second);
+                auto node = copies.extract(it);
+                if (spares.size() < static_cast<std::size_t>(kSpareNodes)) spares.push_back(std::move(node));
+                return true;
+            }
+        return false;
+    };
+    if (!drop(scaled_, spareScaled_) && !drop(sliced_, spareSliced_) && !drop(turned_, spareTurned_))
+        drop(tiles_, spareTiles_);
+}
+
+SDL_Texture* TextureCache::Texture(const Scaled& copy) {
+    if (!copy.texture && !copy.image.empty()) {
+        copy.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                         copy.image.width(), copy.image.height());
+        if (!copy.texture) return nullptr;
+        SDL_UpdateTexture(copy.texture, nullptr, copy.image.pixels(), copy.image.width() * 4);
+        SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(copy.texture, SDL_ScaleModeNearest);
+    }
+    return copy.texture;
 }
 
 SDL_Texture* TextureCache::Make(SDL_Renderer* renderer, const Image& image) {
@@ -156,7 +237,7 @@ const TextureCache::Scaled* TextureCache::GetScaled(const Sprite& sprite, float 
     const std::uint64_t key = keyOf(w, h);
     if (auto it = scaled_.find(key); it != scaled_.end()) {
         it->second.lastUsed = frame_;
-        return it->second.texture ? &it->second : nullptr;
+        return it->second.made() ? &it->second : nullptr;
     }
     Scaled& made = Emplace(scaled_, spareScaled_, key);
     made.lastUsed = frame_;
@@ -169,6 +250,17 @@ const TextureCache::Scaled* TextureCache::GetScaled(const Sprite& sprite, float 
 }
 
 TextureCache::Scaled* TextureCache::Made(Scaled& entry, const Image& image) {
+    if (frameSurface_) {
+        const std::size_t words = SpanImage::Words(image);
+        TakeSpareImage(entry.image, words);
+        entry.image.Assign(image, words);
+        if (entry.image.empty()) return nullptr;
+        entry.width = image.width();
+        entry.height = image.height();
+        entry.opaque = entry.image.opaque();
+        if (image.width() * image.height() >= kStripMinPixels) CutStrips(entry, image);
+        return &entry;
+    }
     entry.texture = Make(renderer_, image);
     if (!entry.texture) return nullptr;
     SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeNearest);
@@ -194,7 +286,7 @@ const TextureCache::Scaled* TextureCache::GetTurned(const Sprite& sprite, float 
     const auto key = std::tuple(sprite.id, w, h, flags, step * (kTurn / turnSteps));
     if (auto it = turned_.find(key); it != turned_.end()) {
         it->second.lastUsed = frame_;
-        return it->second.texture ? &it->second : nullptr;
+        return it->second.made() ? &it->second : nullptr;
     }
     Scaled& made = Emplace(turned_, spareTurned_, key);
     made.lastUsed = frame_;
@@ -243,9 +335,15 @@ int TextureCache::TurnStep(const Sprite& sprite, float scaleX, float scaleY, flo
 
 void TextureCache::Destroy(Scaled& copy) {
     if (copy.texture) SDL_DestroyTexture(copy.texture);
-    for (Strip& s : copy.strips) SDL_DestroyTexture(s.texture);
-    std::vector<Strip> strips = std::move(copy.strips);  // its buffer serves the next copy made in this entry
+    for (Strip& s : copy.strips)
+        if (s.texture) SDL_DestroyTexture(s.texture);
+    // Their buffers serve the next copy made in this entry.
+    std::vector<Strip> strips = std::move(copy.strips);
     strips.clear();
+    if (copy.image.capacity() > 0 && spareImages_.size() < spareImages_.capacity()) {
+        copy.image.Clear();
+        spareImages_.push_back(std::move(copy.image));
+    }
     copy = {};
     copy.strips = std::move(strips);
 }
@@ -309,6 +407,7 @@ void TextureCache::CutStrips(Scaled& copy, const Image& image) {
         }
         std::swap(above, below);
     }
+    if (frameSurface_) return;  // the strips' areas only: the image is drawn part by part
     for (Strip& s : copy.strips) {
         s.texture = Make(renderer_, image, s.area);
         if (!s.texture) {
@@ -342,33 +441,61 @@ bool TextureCache::ClipStretched(SDL_Rect& from, SDL_Rect& to, int frameW, int f
 }
 
 void TextureCache::DrawCopy(const Scaled& copy, const SDL_Rect& dst, SDL_Color color) {
-    if (dst.w <= 0 || dst.h <= 0 || !copy.texture) return;
-    // Modes are set for each blit and left so: a texture whose blend mode changed since its last
-    // blit costs the software renderer a new blit mapping (allocated); tints change nothing there.
+    if (dst.w <= 0 || dst.h <= 0 || !copy.made()) return;
     int frameW = 0, frameH = 0;
     SDL_GetRendererOutputSize(renderer_, &frameW, &frameH);
+    const bool intoFrame = frameSurface_ && !copy.image.empty();
+    if (!intoFrame && !copy.texture) return;
+    SDL_Rect view{}, clip{};
+    if (intoFrame) {
+        // Into the frame's pixels, after whatever SDL still has queued for them; placed and clipped
+        // as SDL would: in the viewport, inside the clip rectangle.
+        SDL_RenderFlush(renderer_);
+        SDL_RenderGetViewport(renderer_, &view);
+        clip = view;
+        if (SDL_RenderIsClipEnabled(renderer_)) {
+            SDL_Rect c{};
+            SDL_RenderGetClipRect(renderer_, &c);
+            c.x += view.x;
+            c.y += view.y;
+            if (!SDL_IntersectRect(&c, &view, &clip)) return;
+        }
+    }
+    // Modes are set for each blit and left so: a texture whose blend mode changed since its last
+    // blit costs the software renderer a new blit mapping (allocated); tints change nothing there.
     auto blit = [&](SDL_Texture* t, bool opaque, SDL_Rect from, SDL_Rect to) {
         // SDL's software renderer stretches a copy that crosses the frame's edge through a
         // temporary surface the size of the whole copy: clipped here first, it stretches what shows.
         if ((from.w != to.w || from.h != to.h) && !ClipStretched(from, to, frameW, frameH)) return;
+        if (intoFrame) {
+            if (copy.image.Draw(*frameSurface_, clip, from, {to.x + view.x, to.y + view.y, to.w, to.h},
+                                color))
+                return;
+            t = Texture(copy);  // a stretched copy cut by a clip: SDL's own samples
+            if (!t) return;
+        }
         SDL_SetTextureBlendMode(t, color.a == 255 && opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(t, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(t, color.a);
         SDL_RenderCopy(renderer_, t, &from, &to);
     };
-    if (copy.strips.empty()) {
+    // A copy at its size is drawn whole into the frame (strips would give the same pixels).
+    if (copy.strips.empty() || (intoFrame && dst.w == copy.width && dst.h == copy.height)) {
         blit(copy.texture, copy.opaque, {0, 0, copy.width, copy.height}, dst);
         return;
     }
-    // Strip edges land on whole pixels the same way for neighbours, so strips meet without seams.
+    // Strip edges land on whole pixels the same way for neighbours, so strips meet without seams; a
+    // stretched copy drawn into the frame is stretched strip by strip too, so that it samples the
+    // texels SDL's blits of the strips do.
     const double sx = static_cast<double>(dst.w) / copy.width, sy = static_cast<double>(dst.h) / copy.height;
     for (const Strip& s : copy.strips) {
         const int x0 = dst.x + static_cast<int>(std::lround(s.area.x * sx));
         const int x1 = dst.x + static_cast<int>(std::lround((s.area.x + s.area.w) * sx));
         const int y0 = dst.y + static_cast<int>(std::lround(s.area.y * sy));
         const int y1 = dst.y + static_cast<int>(std::lround((s.area.y + s.area.h) * sy));
-        if (x1 > x0 && y1 > y0)
-            blit(s.texture, s.opaque, {0, 0, s.area.w, s.area.h}, {x0, y0, x1 - x0, y1 - y0});
+        if (x1 <= x0 || y1 <= y0) continue;
+        if (intoFrame) blit(nullptr, s.opaque, s.area, {x0, y0, x1 - x0, y1 - y0});
+        else blit(s.texture, s.opaque, {0, 0, s.area.w, s.area.h}, {x0, y0, x1 - x0, y1 - y0});
     }
 }
 
@@ -397,7 +524,7 @@ const TextureCache::Scaled* TextureCache::GetSliced(const Sprite& sprite, float 
     const auto key = std::tuple(sprite.id, w, h, k);
     if (auto it = sliced_.find(key); it != sliced_.end()) {
         it->second.lastUsed = frame_;
-        return it->second.texture ? &it->second : nullptr;
+        return it->second.made() ? &it->second : nullptr;
     }
     Scaled& made = Emplace(sliced_, spareSliced_, key);
     made.lastUsed = frame_;

@@ -9,7 +9,11 @@
 // copies), so a zooming camera makes a new copy only every few frames, and the pixel or two between
 // a step and the exact size are covered by a nearest-texel copy (which needs no temporary surface). The GPU
 // renderers scale for free and get the sprites' own textures.
+//
+// Given the software frame's own pixels (DrawInto), the copies are kept as span images and drawn
+// into them directly (see SpanImage), rather than as textures SDL blits strip by strip.
 #include "platform/render/Image.h"
+#include "platform/render/SpanImage.h"
 #include "platform/render/Sprite.h"
 
 #include <SDL2/SDL.h>
@@ -40,6 +44,9 @@ public:
     // Whether this cache makes copies at their on-screen size (a software renderer).
     bool scalesCopies() const { return scalesCopies_; }
     void SetScalesCopies(bool on);
+    // The pixels of the frame the renderer draws into, when the caller owns them (a software frame
+    // in memory, 32-bit ARGB), or null: copies made from now on are drawn into them directly.
+    void DrawInto(SDL_Surface* frame);
 
     // A part of a large copy: rows of it trimmed of their transparent margins, all opaque or not.
     struct Strip {
@@ -48,7 +55,10 @@ public:
         bool opaque = false;
     };
     struct Scaled {
-        SDL_Texture* texture = nullptr;  // the whole copy
+        // The whole copy as a texture; made only when asked for (Texture) while drawing into the
+        // frame directly.
+        mutable SDL_Texture* texture = nullptr;
+        SpanImage image;  // the copy drawn into the frame directly; empty otherwise
         int width = 0, height = 0;
         bool opaque = false;
         // A large copy is also cut in strips (see DrawCopy); empty for a small one.
@@ -58,7 +68,11 @@ public:
         int offsetX = 0, offsetY = 0;
         float scale = 1;
         unsigned lastUsed = 0;
+        bool made() const { return texture || !image.empty(); }
     };
+    // The copy as a texture (for SDL's triangles), made now from its image when it has none; null
+    // when it cannot be made.
+    SDL_Texture* Texture(const Scaled& copy);
     // The sprite at about `scaleX` by `scaleY` screen pixels per sprite pixel (the scales rounded to
     // `stepsPerOctave` steps of their logarithm), mirrored as asked; made now when that size is new.
     // Null when copies are not made, when it would be larger than kMaxScaledSide on a side, or when
@@ -130,13 +144,22 @@ private:
     void CheckGeneration();
 
     SDL_Renderer* renderer_;
+    SDL_Surface* frameSurface_ = nullptr;
     bool scalesCopies_ = false;
     std::vector<SDL_Texture*> textures_;  // by sprite id
     std::vector<bool> failed_;
     std::vector<bool> opaque_;
     Scaled* Made(Scaled& entry, const Image& image);
     void DropCopies();
-    static void Destroy(Scaled& copy);
+    void Destroy(Scaled& copy);
+    // The buffers of dropped copies' images, for new ones (and some made up front), so that copies
+    // made in a steady frame allocate nothing of ours.
+    std::vector<SpanImage> spareImages_;
+    static constexpr int kSpareImages = 384;
+    void TakeSpareImage(SpanImage& into, std::size_t words);
+    // Drops the copy unused longest, if for kReclaimFrames or more, whose buffer holds `words`.
+    void ReclaimUnused(std::size_t words);
+    static constexpr unsigned kReclaimFrames = 60;
     static int TurnSteps(int width, int height);
     static int TurnStep(int width, int height, float radians);
     void CutStrips(Scaled& copy, const Image& image);
@@ -191,7 +214,7 @@ const TextureCache::Scaled* TextureCache::GetTile(const TileKey& key, int width,
         return nullptr;
     if (auto it = tiles_.find(key); it != tiles_.end()) {
         it->second.lastUsed = frame_;
-        return it->second.texture ? &it->second : nullptr;
+        return it->second.made() ? &it->second : nullptr;
     }
     Scaled& made = Emplace(tiles_, spareTiles_, key);
     made.lastUsed = frame_;

@@ -1,5 +1,6 @@
 // The software renderer's copies of sprites at their on-screen size: made once a step of scale,
-// shared within it, dropped when unused, and never made for a GPU-style cache.
+// shared within it, dropped when unused, and never made for a GPU-style cache; drawn into a
+// software frame's own pixels, they look as SDL's blits of them do.
 #include "RenderFixture.h"
 #include "platform/render/OffscreenTarget.h"
 #include "platform/render/TextureCache.h"
@@ -106,6 +107,65 @@ TEST_F(TextureCacheTest, UnusedCopiesAreDroppedAndCopiesCanBeTurnedOff) {
     EXPECT_EQ(cache->scaledCount(), 0u);
     EXPECT_EQ(cache->GetScaled(*sprite, 0.5f, 0.5f, false, false), nullptr);
     EXPECT_EQ(cache->GetSliced(*sprite, 40, 30, 1), nullptr);
+}
+
+TEST(TextureCacheFrame, CopiesDrawnIntoTheFrameLookAsSdlBlitsThem) {
+    // The same copies drawn by two caches, one blitting textures through SDL, one writing the
+    // frame's pixels itself: the frames come out the same, copy by copy, clipped or not.
+    SpriteLibrary::Instance().Define({"cache_disc", 40, 40, {0.5f, 0.5f}, 40, {}, [](Painter& p) {
+                                          p.Fill(Shape::Circle({0, 0}, 0.45f), Color::Hex(0xE0A040));
+                                      }});
+    const Sprite* disc = SpriteLibrary::Instance().Find("cache_disc");
+    ASSERT_NE(disc, nullptr);
+    struct Way {
+        std::unique_ptr<OffscreenTarget> target;
+        std::unique_ptr<TextureCache> cache;
+    };
+    Way ways[2];
+    for (int i = 0; i < 2; ++i) {
+        std::string error;
+        ways[i].target = OffscreenTarget::Create(96, 72, error);
+        ASSERT_TRUE(ways[i].target) << error;
+        ways[i].cache = std::make_unique<TextureCache>(ways[i].target->renderer());
+        if (i == 1) ways[i].cache->DrawInto(ways[i].target->frame());
+    }
+    struct Copy {
+        const char* name;
+        float scale;
+        SDL_Rect to;
+        SDL_Color tint;
+        const SDL_Rect* clip;
+    };
+    const SDL_Rect clip{20, 10, 40, 30};
+    const Copy copies[] = {
+        {"at its size", 1, {5, 5, 40, 40}, {255, 255, 255, 255}, nullptr},
+        {"tinted, crossing the edge", 1, {70, 50, 40, 40}, {255, 128, 64, 200}, nullptr},
+        {"a pixel larger", 1, {30, 20, 41, 41}, {255, 255, 255, 255}, nullptr},
+        {"at its size, clipped", 1, {10, 0, 40, 40}, {255, 255, 255, 255}, &clip},
+        {"stretched and clipped", 1, {15, 5, 43, 43}, {255, 255, 255, 180}, &clip},
+        {"shrunk", 0.5f, {60, 8, 20, 20}, {255, 255, 255, 255}, nullptr},
+    };
+    Image frames[2];
+    for (int i = 0; i < 2; ++i) {
+        SDL_Renderer* r = ways[i].target->renderer();
+        SDL_SetRenderDrawColor(r, 40, 90, 150, 255);
+        SDL_RenderClear(r);
+        for (const Copy& c : copies) {
+            const TextureCache::Scaled* copy =
+                ways[i].cache->GetScaled(*disc, c.scale, c.scale, false, false);
+            ASSERT_NE(copy, nullptr) << c.name;
+            SDL_RenderSetClipRect(r, c.clip);
+            ways[i].cache->DrawCopy(*copy, c.to, c.tint);
+        }
+        SDL_RenderSetClipRect(r, nullptr);
+        ASSERT_TRUE(ways[i].target->ReadPixels(frames[i]));
+    }
+    int wrong = 0;
+    for (int y = 0; y < frames[0].height(); ++y)
+        for (int x = 0; x < frames[0].width(); ++x)
+            if (!(frames[0].At(x, y) == frames[1].At(x, y)) && wrong++ < 3)
+                ADD_FAILURE() << "pixel " << x << "," << y << " differs";
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
