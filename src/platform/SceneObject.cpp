@@ -9,7 +9,10 @@ SceneObject::SceneObject(Scene& scene, std::string name_)
 SceneObject::~SceneObject() {
     components_.clear();
     if (transform_.parent_) std::erase(transform_.parent_->children_, &transform_);
-    for (Transform* c : transform_.children_) c->parent_ = nullptr;
+    for (Transform* c : transform_.children_) {
+        c->parent_ = nullptr;
+        c->Unsettle();
+    }
 }
 
 SceneObject* SceneObject::parent() const {

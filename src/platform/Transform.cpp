@@ -4,6 +4,7 @@
 #include "platform/SceneObject.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -16,7 +17,33 @@ Vec2 Rotate(Vec2 v, float degrees) {
 
 float SafeDiv(float a, float b) { return b != 0 ? a / b : 0.0f; }
 
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
 }  // namespace
+
+// The same cosine and sine as Rotate's for the same angle.
+void Transform::Turn::For(float angle) {
+    if (SameBits(angle, degrees)) return;
+    degrees = angle;
+    float r = angle * kDeg2Rad;
+    c = std::cos(r);
+    s = std::sin(r);
+}
+
+Vec2 Transform::LocalTurn(Vec2 v) const {
+    if (localRotation_ == 0) return v;
+    localTurn_.For(localRotation_);
+    const float c = localTurn_.c, s = localTurn_.s;
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+Vec2 Transform::WorldTurn(Vec2 v) const {
+    const float degrees = rotation();
+    if (degrees == 0) return v;
+    worldTurn_.For(degrees);
+    const float c = worldTurn_.c, s = worldTurn_.s;
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
 
 PlaneMove PlaneMove::Between(Vec2 from, float fromDegrees, Vec2 to, float toDegrees) {
     PlaneMove m;
@@ -73,8 +100,14 @@ void TransformWatch::Stop() {
 
 void Transform::Touch() {
     ++version_;
+    cached_ = 0;
     NotifyWatches();
     for (Transform* c : children_) c->Touch();
+}
+
+void Transform::Unsettle() {
+    cached_ = 0;
+    for (Transform* c : children_) c->Unsettle();
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
@@ -89,10 +122,16 @@ void Transform::SetLocalScale(Vec3 s) {
     localScale_ = s;
     Touch();
 }
+void Transform::SetLocalPose(Vec3 position, float degrees, Vec3 scale) {
+    localPosition_ = position;
+    localRotation_ = degrees;
+    localScale_ = scale;
+    Touch();
+}
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
     Vec3 v = Vec3::Scale(local, localScale_);
-    Vec2 r = Rotate(v.xy(), localRotation_);
+    Vec2 r = LocalTurn(v.xy());
     Vec3 p{r.x + localPosition_.x, r.y + localPosition_.y, v.z + localPosition_.z};
     return parent_ ? parent_->TransformPoint(p) : p;
 }
@@ -104,14 +143,21 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     return {SafeDiv(r.x, localScale_.x), SafeDiv(r.y, localScale_.y), SafeDiv(p.z, localScale_.z)};
 }
 
-Vec2 Transform::TransformDirection(Vec2 local) const { return Rotate(local, rotation()); }
+Vec2 Transform::TransformDirection(Vec2 local) const { return WorldTurn(local); }
 
-Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+void Transform::WorkOutPosition() const {
+    worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    cached_ |= kPosition;
+}
 
-float Transform::rotation() const { return parent_ ? parent_->rotation() + localRotation_ : localRotation_; }
+void Transform::WorkOutRotation() const {
+    worldRotation_ = parent_ ? parent_->rotation() + localRotation_ : localRotation_;
+    cached_ |= kRotation;
+}
 
-Vec3 Transform::lossyScale() const {
-    return parent_ ? Vec3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+void Transform::WorkOutScale() const {
+    worldScale_ = parent_ ? Vec3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+    cached_ |= kScale;
 }
 
 void Transform::SetPosition(Vec3 world) {
@@ -130,8 +176,8 @@ void Transform::SetPositionAndRotation(Vec3 world, float worldDegrees) {
     Touch();
 }
 
-Vec2 Transform::right() const { return Rotate({1, 0}, rotation()); }
-Vec2 Transform::up() const { return Rotate({0, 1}, rotation()); }
+Vec2 Transform::right() const { return WorldTurn({1, 0}); }
+Vec2 Transform::up() const { return WorldTurn({0, 1}); }
 
 void Transform::SetRight(Vec2 v) {
     if (v.x == 0 && v.y == 0) return;

@@ -89,10 +89,22 @@ public:
     void SetLocalPosition(Vec3 p);
     void SetLocalRotation(float degrees);
     void SetLocalScale(Vec3 s);
+    // All three at once: one change (one walk of the subtree) instead of three.
+    void SetLocalPose(Vec3 position, float degrees, Vec3 scale);
 
-    Vec3 position() const;        // world
-    float rotation() const;       // world, degrees about z
-    Vec3 lossyScale() const;      // product of the scales up the chain
+    // World values: the rotation in degrees about z, the scale the product of the scales up the chain.
+    Vec3 position() const {
+        if (!(cached_ & kPosition)) WorkOutPosition();
+        return worldPosition_;
+    }
+    float rotation() const {
+        if (!(cached_ & kRotation)) WorkOutRotation();
+        return worldRotation_;
+    }
+    Vec3 lossyScale() const {
+        if (!(cached_ & kScale)) WorkOutScale();
+        return worldScale_;
+    }
     void SetPosition(Vec3 world);
     void SetRotation(float worldDegrees);
     void SetPositionAndRotation(Vec3 world, float worldDegrees);
@@ -113,7 +125,7 @@ public:
     std::size_t childCount() const { return children_.size(); }
     Transform* GetChild(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
     Transform* Find(std::string_view childName) const;  // direct children only
-    bool IsChildOf(const Transform& other) const;        // true for itself as well
+    bool IsChildOf(const Transform& other) const;       // true for itself as well
     // Moves this transform under `newParent` (null: to the root). With worldPositionStays the world
     // position, rotation and (approximately) scale are kept.
     void SetParent(Transform* newParent, bool worldPositionStays = true);
@@ -144,6 +156,30 @@ private:
     friend class Scene;
     friend class TransformWatch;
     void Touch();
+    // Forgets the world pose cached here and below without counting a change (a parent that goes
+    // away while its children stay).
+    void Unsettle();
+    Vec2 LocalTurn(Vec2 v) const;  // turned by the local angle
+    Vec2 WorldTurn(Vec2 v) const;  // turned by the world angle
+    // Fill in the kept world values.
+    void WorkOutPosition() const;
+    void WorkOutRotation() const;
+    void WorkOutScale() const;
+
+    // The world pose is read back from its last computation until this transform or an ancestor
+    // changes (Touch forgets it down the subtree); each value is computed by the same expression as
+    // without the cache, so it has the same bits. The cosine and sine of the local and world angles
+    // are kept with the angle they belong to, so a change that does not turn keeps them.
+    enum : std::uint8_t { kPosition = 1, kRotation = 2, kScale = 4 };
+    struct Turn {
+        float degrees = 0, c = 1, s = 0;
+        void For(float angle);  // recomputes c and s unless they are of this angle already
+    };
+    mutable std::uint8_t cached_ = 0;
+    mutable float worldRotation_ = 0;
+    mutable Vec3 worldPosition_{};
+    mutable Vec3 worldScale_{1, 1, 1};
+    mutable Turn localTurn_, worldTurn_;
 
     SceneObject* object_;
     Transform* parent_ = nullptr;

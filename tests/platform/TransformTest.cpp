@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <ostream>
+
 namespace {
 
 void ExpectNear(Vec3 a, Vec3 b) {
@@ -87,5 +92,131 @@ TEST_F(Transforms, InverseTransformPointUndoesTransformPoint) {
         ExpectNear(p->transform().InverseTransformPoint(p->transform().TransformPoint(v)), v);
     }
 }
+
+// The world pose worked out afresh from the local values up the chain, with no cache: what every
+// read must give, to the bit, however the chain changed since the last read.
+Vec2 Turned(Vec2 v, float degrees) {
+    if (degrees == 0) return v;
+    const float r = degrees * kDeg2Rad, c = std::cos(r), s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+Vec3 FreshPoint(const Transform* t, Vec3 p) {
+    for (; t; t = t->parent()) {
+        const Vec3 v = Vec3::Scale(p, t->localScale());
+        const Vec2 r = Turned(v.xy(), t->localRotation());
+        const Vec3 at = t->localPosition();
+        p = {r.x + at.x, r.y + at.y, v.z + at.z};
+    }
+    return p;
+}
+float FreshRotation(const Transform& t) {
+    return t.parent() ? FreshRotation(*t.parent()) + t.localRotation() : t.localRotation();
+}
+Vec3 FreshScale(const Transform& t) {
+    return t.parent() ? Vec3::Scale(FreshScale(*t.parent()), t.localScale()) : t.localScale();
+}
+
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool SameBits(Vec2 a, Vec2 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y); }
+bool SameBits(Vec3 a, Vec3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+
+// Reads every world value (so whatever is kept is filled in) and checks each against the fresh one.
+void ExpectFresh(const Transform& t, const char* what) {
+    const Vec3 position = t.parent() ? FreshPoint(t.parent(), t.localPosition()) : t.localPosition();
+    const float rotation = FreshRotation(t);
+    const Vec3 local{0.5f, -1.25f, 2};
+    EXPECT_TRUE(SameBits(t.position(), position)) << what << ": position of " << t.gameObject().name;
+    EXPECT_TRUE(SameBits(t.rotation(), rotation)) << what << ": rotation of " << t.gameObject().name;
+    EXPECT_TRUE(SameBits(t.lossyScale(), FreshScale(t))) << what << ": scale of " << t.gameObject().name;
+    EXPECT_TRUE(SameBits(t.right(), Turned({1, 0}, rotation)))
+        << what << ": right of " << t.gameObject().name;
+    EXPECT_TRUE(SameBits(t.up(), Turned({0, 1}, rotation))) << what << ": up of " << t.gameObject().name;
+    EXPECT_TRUE(SameBits(t.TransformDirection({2, 3}), Turned({2, 3}, rotation))) << what;
+    EXPECT_TRUE(SameBits(t.TransformPoint(local), FreshPoint(&t, local))) << what;
+}
+
+struct Chain {
+    Transform *root, *parent, *child, *grandchild, *other;
+};
+struct ChainChange {
+    const char* what;
+    std::function<void(Scene&, Chain&)> change;
+};
+void PrintTo(const ChainChange& c, std::ostream* os) { *os << c.what; }
+
+const ChainChange kChainChanges[] = {
+    {"the parent moves",
+     [](Scene&, Chain& c) {
+         c.parent->SetLocalPosition({4, -1, 0.5f});
+     }},
+    {"the parent turns", [](Scene&, Chain& c) { c.parent->SetLocalRotation(-33); }},
+    {"the parent scales",
+     [](Scene&, Chain& c) {
+         c.parent->SetLocalScale({-1, 2, 1});
+     }},
+    {"the root moves, turns and scales at once",
+     [](Scene&, Chain& c) {
+         c.root->SetLocalPose({-3, 7, 0}, 71, {0.5f, 0.5f, 1});
+     }},
+    {"the root stops turning", [](Scene&, Chain& c) { c.root->SetLocalRotation(0); }},
+    {"the parent is set in world space",
+     [](Scene&, Chain& c) {
+         c.parent->SetPositionAndRotation({9, 9, 0}, 200);
+     }},
+    {"the parent's up is set",
+     [](Scene&, Chain& c) {
+         c.parent->SetUp({-1, 1});
+     }},
+    {"the parent moves to another root, keeping its world pose",
+     [](Scene&, Chain& c) { c.parent->SetParent(c.other); }},
+    {"the parent moves to another root, keeping its local pose",
+     [](Scene&, Chain& c) { c.parent->SetParent(c.other, false); }},
+    {"the child goes to the top, keeping its local pose",
+     [](Scene&, Chain& c) { c.child->SetParent(nullptr, false); }},
+    {"read, change and read again in one go",
+     [](Scene&, Chain& c) {
+         c.root->SetLocalRotation(c.root->localRotation() + 10);
+         const Vec3 at = c.grandchild->position();
+         c.parent->SetLocalPosition(c.parent->localPosition() + Vec3{1, 0, 0});
+         c.grandchild->SetPosition(at);
+         c.root->SetLocalScale({3, 1, 1});
+     }},
+    {"the child's old parent is destroyed after the child left it",
+     [](Scene& scene, Chain& c) {
+         c.child->SetParent(c.other, false);
+         scene.DestroyImmediate(&c.parent->gameObject());
+         c.parent = nullptr;
+     }},
+};
+
+class TransformCache : public ::testing::TestWithParam<ChainChange>, public EngineFixture {};
+
+TEST_P(TransformCache, AReadAfterAChangeUpTheChainGivesTheFreshPose) {
+    auto make = [&](const char* name, Transform* parent, Vec3 at, float degrees, Vec3 scale) {
+        Transform& t = scene.CreateObject(name, parent)->transform();
+        t.SetLocalPose(at, degrees, scale);
+        return &t;
+    };
+    Chain c;
+    c.root = make("Root", nullptr, {1, 2, 0}, 30, {2, 2, 1});
+    c.parent = make("Parent", c.root, {3, 0, 1}, 45, {1, -1.5f, 1});
+    c.child = make("Child", c.parent, {0.5f, 1, 0}, -20, {1, 1, 1});
+    c.grandchild = make("Grandchild", c.child, {2, -0.25f, 0}, 15, {0.75f, 1, 1});
+    c.other = make("Other", nullptr, {-5, 1, 0}, 120, {1, 3, 1});
+    for (Transform* t : {c.root, c.parent, c.child, c.grandchild}) ExpectFresh(*t, "before");
+
+    TransformWatch::List list;
+    TransformWatch watch;
+    watch.Start(*c.grandchild, list);
+    const std::uint32_t version = c.grandchild->version();
+    GetParam().change(scene, c);
+    // Physics is told of the change through the version and the watch list.
+    EXPECT_NE(c.grandchild->version(), version);
+    EXPECT_TRUE(watch.listed());
+    for (Transform* t : {c.root, c.parent, c.child, c.grandchild, c.other})
+        if (t) ExpectFresh(*t, GetParam().what);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, TransformCache, ::testing::ValuesIn(kChainChanges));
 
 }  // namespace

@@ -288,9 +288,8 @@ void Animator::Apply() {
             angle += turn;
         }
         if (!b.transform) continue;
-        b.transform->SetLocalPosition({at, b.restPosition.z});
-        b.transform->SetLocalRotation(angle);
-        b.transform->SetLocalScale({b.restScale.x * p.scale.x, b.restScale.y * p.scale.y, b.restScale.z});
+        b.transform->SetLocalPose({at, b.restPosition.z}, angle,
+                                  {b.restScale.x * p.scale.x, b.restScale.y * p.scale.y, b.restScale.z});
     }
 }
 
