@@ -21,27 +21,15 @@ bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std:
 
 }  // namespace
 
-// The same cosine and sine as Rotate's for the same angle.
-void Transform::Turn::For(float angle) {
-    if (SameBits(angle, degrees)) return;
-    degrees = angle;
-    float r = angle * kDeg2Rad;
-    c = std::cos(r);
-    s = std::sin(r);
-}
-
-Vec2 Transform::LocalTurn(Vec2 v) const {
-    if (localRotation_ == 0) return v;
-    localTurn_.For(localRotation_);
-    const float c = localTurn_.c, s = localTurn_.s;
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
-
-Vec2 Transform::WorldTurn(Vec2 v) const {
-    const float degrees = rotation();
-    if (degrees == 0) return v;
-    worldTurn_.For(degrees);
-    const float c = worldTurn_.c, s = worldTurn_.s;
+// The same cosine, sine and turn as Rotate's for the same angle.
+Vec2 Transform::Turn::Apply(Vec2 v, float angle) {
+    if (angle == 0) return v;
+    if (!SameBits(angle, degrees)) {
+        degrees = angle;
+        float r = angle * kDeg2Rad;
+        c = std::cos(r);
+        s = std::sin(r);
+    }
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
@@ -131,7 +119,7 @@ void Transform::SetLocalPose(Vec3 position, float degrees, Vec3 scale) {
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
     Vec3 v = Vec3::Scale(local, localScale_);
-    Vec2 r = LocalTurn(v.xy());
+    Vec2 r = localTurn_.Apply(v.xy(), localRotation_);
     Vec3 p{r.x + localPosition_.x, r.y + localPosition_.y, v.z + localPosition_.z};
     return parent_ ? parent_->TransformPoint(p) : p;
 }
@@ -143,7 +131,7 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     return {SafeDiv(r.x, localScale_.x), SafeDiv(r.y, localScale_.y), SafeDiv(p.z, localScale_.z)};
 }
 
-Vec2 Transform::TransformDirection(Vec2 local) const { return WorldTurn(local); }
+Vec2 Transform::TransformDirection(Vec2 local) const { return worldTurn_.Apply(local, rotation()); }
 
 void Transform::WorkOutPosition() const {
     worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
@@ -176,8 +164,8 @@ void Transform::SetPositionAndRotation(Vec3 world, float worldDegrees) {
     Touch();
 }
 
-Vec2 Transform::right() const { return WorldTurn({1, 0}); }
-Vec2 Transform::up() const { return WorldTurn({0, 1}); }
+Vec2 Transform::right() const { return worldTurn_.Apply({1, 0}, rotation()); }
+Vec2 Transform::up() const { return worldTurn_.Apply({0, 1}, rotation()); }
 
 void Transform::SetRight(Vec2 v) {
     if (v.x == 0 && v.y == 0) return;

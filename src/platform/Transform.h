@@ -159,8 +159,6 @@ private:
     // Forgets the world pose cached here and below without counting a change (a parent that goes
     // away while its children stay).
     void Unsettle();
-    Vec2 LocalTurn(Vec2 v) const;  // turned by the local angle
-    Vec2 WorldTurn(Vec2 v) const;  // turned by the world angle
     // Fill in the kept world values.
     void WorkOutPosition() const;
     void WorkOutRotation() const;
@@ -173,7 +171,8 @@ private:
     enum : std::uint8_t { kPosition = 1, kRotation = 2, kScale = 4 };
     struct Turn {
         float degrees = 0, c = 1, s = 0;
-        void For(float angle);  // recomputes c and s unless they are of this angle already
+        // `v` turned by `angle`; c and s are recomputed only for another angle than the last.
+        Vec2 Apply(Vec2 v, float angle);
     };
     mutable std::uint8_t cached_ = 0;
     mutable float worldRotation_ = 0;
