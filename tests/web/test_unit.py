@@ -16,6 +16,7 @@ CANNOT_RUN_IN_A_PAGE = [
     "AudioOutput.AnUnwritableWaveFileIsAnError",  # a loopback device
     "ClipLibrary.WithoutASoundFontTheMusicIsSilentWithOneWarning",  # a synthesiser
     "ClipLibrary.ACancelledRenderStopsAndFails",  # a synthesiser
+    "ClipLibrary.ARenderStartsNoThreadsOfItsOwn",  # a synthesiser
 ]
 
 

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #if SUNDOWN_HAS_FLUIDSYNTH
+#include <dlfcn.h>
 #include <fluidsynth.h>
 #else
 #include "platform/audio/PrerenderedMusic.h"
@@ -15,6 +16,17 @@
 namespace {
 
 #if SUNDOWN_HAS_FLUIDSYNTH
+
+// FluidSynth loads a SoundFont's samples and mixes its effects on OpenMP threads, a team as large as
+// the machine. For our small font that is no faster (measured: the same wall time) and the team's
+// threads then spin-wait, costing close to a core-second per song beside the game. OpenMP's thread
+// count is a setting of the calling thread, so the worker that renders asks for a team of one; the
+// runtime is looked up rather than linked, as FluidSynth may be built without it.
+void RenderOnThisThreadOnly() {
+    using SetThreads = void (*)(int);
+    static const auto setThreads = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+    if (setThreads) setThreads(1);
+}
 
 std::filesystem::path SoundFontPath() {
     if (const char* env = std::getenv("SUNDOWN_SOUNDFONT"); env && *env) return env;
@@ -47,6 +59,7 @@ public:
         // and two workers making synths at once can race there.
         static std::mutex one;
         std::lock_guard<std::mutex> hold(one);
+        RenderOnThisThreadOnly();
         fluid_settings_t* settings = new_fluid_settings();
         fluid_settings_setnum(settings, "synth.sample-rate", rate);
         fluid_settings_setnum(settings, "synth.gain", 0.6);

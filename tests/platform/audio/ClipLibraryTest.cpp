@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -211,6 +212,33 @@ TEST(ClipLibrary, ACancelledRenderStopsAndFails) {
     renderer->Cancel();
     EXPECT_FALSE(renderer->Render(score, 22050, true, out, error));
     EXPECT_EQ(error, "cancelled");
+}
+
+// FluidSynth loads a SoundFont on an OpenMP team as large as the machine, whose threads then spin
+// beside the game for no gain with our small font: a render keeps to the thread it runs on.
+TEST(ClipLibrary, ARenderStartsNoThreadsOfItsOwn) {
+    auto renderer = MusicRenderer::CreateDefault();
+    std::string why;
+    if (!renderer->Available(why)) GTEST_SKIP() << why;
+    const auto threads = [] {
+        std::error_code ec;
+        return std::distance(fs::directory_iterator("/proc/self/task", ec), fs::directory_iterator());
+    };
+    Score score;
+    std::string error;
+    ASSERT_TRUE(Score::Parse("tempo 240\ntrack a\nC4:1\n", score, error)) << error;
+    long before = 0, after = 0;
+    bool ok = false;
+    // On a thread of its own, as the clip library's worker: OpenMP's team size is a per-thread setting.
+    std::thread worker([&] {
+        before = threads();
+        ClipSamples out;
+        ok = renderer->Render(score, 22050, false, out, error);
+        after = threads();
+    });
+    worker.join();
+    ASSERT_TRUE(ok) << error;
+    EXPECT_LE(after, before);
 }
 
 TEST(ClipLibrary, ABrokenScoreNamesItsFileAndLine) {
