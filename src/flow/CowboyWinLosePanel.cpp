@@ -722,8 +722,8 @@ void CowboyWinLosePanel::LoadInterstitialAd() {
         androidInterstitialAdUnitId, AdRequest::Default(),
         [queue, this](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> error) {
             if (auto q = queue.lock())
-                q->Post([this, ad = std::move(ad), error = std::move(error)] {
-                    HandleInterstitialLoaded(ad, error);
+                q->Post([this, ad = std::move(ad), error = std::move(error)]() mutable {
+                    HandleInterstitialLoaded(std::move(ad), std::move(error));
                 });
         });
 }
@@ -742,7 +742,7 @@ void CowboyWinLosePanel::HandleInterstitialLoaded(std::shared_ptr<InterstitialAd
         RegisterInterstitialEvents(*interstitialAd);
         return;
     }
-    Log::Error("Interstitial failed to load: " + error->ToString(), &gameObject());
+    Log::Writef(LogLevel::Error, &gameObject(), "Interstitial failed to load: {}", error->ToString());
     if (retryLoadOnFailure && loadRetryCount < maxLoadRetries) {
         ++loadRetryCount;
         Info("Retrying interstitial load ({}/{}) in {}s.", loadRetryCount, maxLoadRetries,
@@ -759,13 +759,13 @@ Sequence CowboyWinLosePanel::RetryLoadAfterDelay() {
 void CowboyWinLosePanel::RegisterInterstitialEvents(InterstitialAd& ad) {
     adSubscriptions.clear();
     std::weak_ptr<MainThreadQueue> queue = mainThreadQueue;
-    const auto hand = [queue](Action work) {
+    const auto hand = [queue](MainThreadQueue::Action work) {
         if (auto q = queue.lock()) q->Post(std::move(work));
     };
     adSubscriptions.push_back(ad.OnAdPaid.Subscribe([this, hand](AdValue v) {
         hand([this, v] {
-            Log::Info(fmt::format("Interstitial ad paid {0} {1}.", v.valueMicros, v.currencyCode),
-                      &gameObject());
+            Log::Writef(LogLevel::Info, &gameObject(), "Interstitial ad paid {0} {1}.", v.valueMicros,
+                        v.currencyCode);
         });
     }));
     adSubscriptions.push_back(ad.OnAdImpressionRecorded.Subscribe(
@@ -782,7 +782,7 @@ void CowboyWinLosePanel::RegisterInterstitialEvents(InterstitialAd& ad) {
     }));
     adSubscriptions.push_back(ad.OnAdFullScreenContentFailed.Subscribe([this, hand](AdError e) {
         hand([this, e] {
-            Log::Error("Interstitial failed to open: " + e.ToString(), &gameObject());
+            Log::Writef(LogLevel::Error, &gameObject(), "Interstitial failed to open: {}", e.ToString());
             OnInterstitialClosing();
         });
     }));

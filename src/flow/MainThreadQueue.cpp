@@ -7,14 +7,22 @@
 void MainThreadQueue::Post(Action action) {
     if (!action) return;
     std::lock_guard lock(mutex_);
+    // Full with room at the front: move the waiting ones there rather than grow.
+    if (head_ > 0 && actions_.size() == actions_.capacity()) {
+        actions_.erase(actions_.begin(), actions_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
     actions_.push_back(std::move(action));
 }
 
 bool MainThreadQueue::TakeOldest(Action& action) {
     std::lock_guard lock(mutex_);
-    if (actions_.empty()) return false;
-    action = std::move(actions_.front());
-    actions_.pop_front();
+    if (head_ == actions_.size()) {
+        actions_.clear();
+        head_ = 0;
+        return false;
+    }
+    action = std::move(actions_[head_++]);
     return true;
 }
 
@@ -35,5 +43,5 @@ void MainThreadQueue::Drain() {
 
 std::size_t MainThreadQueue::Size() const {
     std::lock_guard lock(mutex_);
-    return actions_.size();
+    return actions_.size() - head_;
 }

@@ -7,13 +7,17 @@
 // The lock guards the queue only and is never held while an action runs: actions call into the ad
 // service, whose thread may at that moment be posting here while holding its own lock, so running
 // them under ours would let the two threads wait for each other for ever.
-#include <deque>
-#include <functional>
+//
+// Actions keep their captures in place (a loaded ad with its error fits) and the queue reuses its
+// room, so a steady game hands ad answers over without the heap.
+#include "platform/InlineFunction.h"
+
 #include <mutex>
+#include <vector>
 
 class MainThreadQueue {
 public:
-    using Action = std::function<void()>;
+    using Action = InlineFunction<void(), 96>;
 
     void Post(Action action);  // ignores an empty action
     void Drain();
@@ -23,5 +27,6 @@ private:
     bool TakeOldest(Action& action);
 
     mutable std::mutex mutex_;
-    std::deque<Action> actions_;
+    std::vector<Action> actions_;  // oldest at `head_`; those before it have run
+    std::size_t head_ = 0;
 };

@@ -4,6 +4,13 @@
 // is destroyed. Listeners may subscribe or unsubscribe (themselves or others) while the event is
 // being raised: a listener removed during a raise is not called after its removal, one added during a
 // raise is first called by the next raise.
+//
+// Listeners, their records and the event's own state come from the block pool, so subscribing
+// and unsubscribing in a running game (an ad's events, one load after another) does not hit the
+// heap for listeners of up to InlineFunction's room.
+#include "platform/BlockPool.h"
+#include "platform/InlineFunction.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,7 +53,7 @@ private:
 template <typename... Args>
 class Event {
 public:
-    using Listener = std::function<void(Args...)>;
+    using Listener = InlineFunction<void(Args...)>;
 
     Event() = default;
     Event(const Event&) = delete;  // a copy would share the listeners
@@ -55,7 +62,7 @@ public:
     [[nodiscard]] Subscription Subscribe(Listener fn) {
         State& s = *state_;
         std::uint64_t id = s.nextId++;
-        s.slots.push_back(std::make_unique<Slot>(Slot{id, std::move(fn), true}));
+        s.slots.push_back(std::unique_ptr<Slot>(new Slot{id, std::move(fn), true}));
         ++s.live;
         return Subscription(std::weak_ptr<void>(state_), &Event::Unsubscribe, id);
     }
@@ -91,12 +98,13 @@ public:
 
 private:
     struct Slot {
+        SUNDOWN_POOLED_NEW
         std::uint64_t id;
         Listener fn;
         bool alive;
     };
     struct State {
-        std::vector<std::unique_ptr<Slot>> slots;
+        std::vector<std::unique_ptr<Slot>, PoolAllocator<std::unique_ptr<Slot>>> slots;
         std::uint64_t nextId = 1;
         std::size_t live = 0;
         int raising = 0;
@@ -121,5 +129,5 @@ private:
         if (s.raising == 0 && s.dead) Compact(s);
     }
 
-    std::shared_ptr<State> state_ = std::make_shared<State>();
+    std::shared_ptr<State> state_ = MakePooled<State>();
 };

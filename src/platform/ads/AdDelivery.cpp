@@ -1,28 +1,71 @@
 #include "platform/ads/AdDelivery.h"
 
+#include "platform/BlockPool.h"
 #include "platform/PlatformDrivers.h"
 #include "platform/ads/AdService.h"
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace {
 bool Later(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due : a.order > b.order; }
 }  // namespace
 
+// Never freed: a delivery takes one and gives it back, and the next delivery takes it again.
+struct AdDelivery::Gate {
+    std::recursive_mutex mutex;    // held while an answer runs
+    AdDelivery* owner = nullptr;   // under mutex; null while no delivery holds the gate
+    std::uint32_t generation = 0;  // under mutex; changes each time a delivery takes the gate
+    Gate* nextFree = nullptr;      // under the free list's lock
+};
+
+namespace {
+std::mutex& FreeGatesMutex() {
+    static auto* mutex = new std::mutex;  // never destroyed, as the gates are not
+    return *mutex;
+}
+}  // namespace
+
+AdDelivery::Gate*& AdDelivery::FreeGates() {
+    static Gate* first = nullptr;
+    return first;
+}
+
+AdDelivery::Gate* AdDelivery::TakeGate() {
+    std::lock_guard lock(FreeGatesMutex());
+    Gate* gate = FreeGates();
+    if (gate) FreeGates() = gate->nextFree;
+    else gate = new Gate;
+    return gate;
+}
+
+void AdDelivery::ReturnGate(Gate* gate) {
+    std::lock_guard lock(FreeGatesMutex());
+    gate->nextFree = FreeGates();
+    FreeGates() = gate;
+}
+
 AdDelivery::Mode AdDelivery::DefaultMode() {
     return PlatformDrivers::HasThreads() ? Mode::OwnThread : Mode::MainThreadOnly;
 }
 
-AdDelivery::AdDelivery(Mode mode, Clock clock) : mode_(mode), clock_(clock) {
+AdDelivery::Token AdDelivery::NewToken() { return MakePooled<Liveness>(); }
+
+AdDelivery::AdDelivery(Mode mode, Clock clock) : mode_(mode), clock_(clock), gate_(TakeGate()) {
     MainThread::Touch();  // answers may be posted until our thread stops
+    {
+        std::lock_guard lock(gate_->mutex);
+        gate_->owner = this;
+        generation_ = ++gate_->generation;
+    }
     if (mode_ == Mode::OwnThread) thread_ = std::thread([this] { Run(); });
 }
 
 AdDelivery::~AdDelivery() {
     {
         std::lock_guard lock(gate_->mutex);
-        gate_->open = false;
+        gate_->owner = nullptr;
     }
     if (thread_.joinable()) {
         {
@@ -32,14 +75,7 @@ AdDelivery::~AdDelivery() {
         wake_.notify_all();
         thread_.join();
     }
-}
-
-std::function<void()> AdDelivery::Guarded(std::shared_ptr<Gate> gate, Token token,
-                                          std::function<void()> answer) {
-    return [gate = std::move(gate), token = std::move(token), answer = std::move(answer)] {
-        std::lock_guard lock(gate->mutex);
-        if (gate->open && (!token || token->alive)) answer();
-    };
+    ReturnGate(gate_);
 }
 
 void AdDelivery::Revoke(const Token& token) {
@@ -48,12 +84,12 @@ void AdDelivery::Revoke(const Token& token) {
     token->alive = false;
 }
 
-std::function<void()> AdDelivery::Revoker(Token token) const {
-    return [gate = std::weak_ptr<Gate>(gate_), token = std::move(token)] {
-        if (auto g = gate.lock()) {
-            std::lock_guard lock(g->mutex);
-            token->alive = false;
-        }
+InlineFunction<void()> AdDelivery::Revoker(Token token) const {
+    // The gate outlives us; once another delivery holds it, clearing the flag under its lock is
+    // still harmless, and nothing of ours is left to run.
+    return [gate = gate_, token = std::move(token)] {
+        std::lock_guard lock(gate->mutex);
+        token->alive = false;
     };
 }
 
@@ -64,37 +100,76 @@ double AdDelivery::NowLocked() const {
 
 bool AdDelivery::FrontDueLocked() const { return !timers_.empty() && timers_.front().due <= NowLocked(); }
 
-void AdDelivery::Push(double due, std::function<void()> run) {
-    timers_.push_back({due, order_++, std::move(run)});
+void AdDelivery::Push(Timed timed) {
+    timers_.push_back(std::move(timed));
     std::push_heap(timers_.begin(), timers_.end(),
                    [](const Timed& a, const Timed& b) { return Later(a, b); });
 }
 
-std::function<void()> AdDelivery::PopLocked() {
+AdDelivery::Timed AdDelivery::PopLocked() {
     std::pop_heap(timers_.begin(), timers_.end(), [](const Timed& a, const Timed& b) { return Later(a, b); });
-    std::function<void()> run = std::move(timers_.back().run);
+    Timed timed = std::move(timers_.back());
     timers_.pop_back();
-    return run;
+    return timed;
 }
 
-void AdDelivery::Deliver(std::function<void()> run) {
+std::uint32_t AdDelivery::ParkLocked(Timed timed) {
+    const std::uint32_t slot = handedOver_.Allocate();
+    handedOver_[slot] = std::move(timed);
+    return slot;
+}
+
+void AdDelivery::PostParked(std::uint32_t slot, std::optional<MainThread::Clock::duration> delay) const {
+    // Small enough for std::function to keep in place: where the answer waits, not the answer.
+    auto run = [gate = gate_, generation = generation_, slot] { RunHandedOver(gate, generation, slot); };
+    if (delay) MainThread::PostAfter(*delay, run);
+    else MainThread::Post(run);
+}
+
+void AdDelivery::RunHandedOver(Gate* gate, std::uint32_t generation, std::uint32_t slot) {
+    std::lock_guard lock(gate->mutex);
+    // A delivery that has gone took what it had parked with it.
+    if (!gate->owner || gate->generation != generation) return;
+    AdDelivery& delivery = *gate->owner;
+    Timed timed;
+    {
+        std::lock_guard parked(delivery.mutex_);
+        timed = std::move(delivery.handedOver_[slot]);
+        delivery.handedOver_.Free(slot);
+    }
+    if (!timed.token || timed.token->alive) timed.answer();
+}
+
+void AdDelivery::Deliver(Timed timed) {
     // Read as each answer goes out, so the option holds for answers already on their way.
-    if (AdService::RaiseAdEventsOnMainThread()) MainThread::Post(std::move(run));
-    else run();
+    if (AdService::RaiseAdEventsOnMainThread()) {
+        std::uint32_t slot;
+        {
+            std::lock_guard lock(mutex_);
+            slot = ParkLocked(std::move(timed));
+        }
+        PostParked(slot);
+        return;
+    }
+    std::lock_guard lock(gate_->mutex);
+    if (gate_->owner && (!timed.token || timed.token->alive)) timed.answer();
 }
 
-void AdDelivery::After(double delaySeconds, Token token, std::function<void()> answer) {
-    auto run = Guarded(gate_, std::move(token), std::move(answer));
+void AdDelivery::After(double delaySeconds, Token token, Answer answer) {
     const double delay = std::max(0.0, delaySeconds);
     if (mode_ == Mode::MainThreadOnly && clock_ == Clock::Wall) {
-        MainThread::PostAfter(
-            std::chrono::duration_cast<MainThread::Clock::duration>(std::chrono::duration<double>(delay)),
-            std::move(run));
+        std::uint32_t slot;
+        {
+            std::lock_guard lock(mutex_);
+            slot = ParkLocked({0, 0, std::move(token), std::move(answer)});
+        }
+        PostParked(slot, std::chrono::duration_cast<MainThread::Clock::duration>(
+                             std::chrono::duration<double>(delay)));
         return;
     }
     {
         std::lock_guard lock(mutex_);
-        Push(NowLocked() + delay, std::move(run));
+        Push({NowLocked() + delay, order_++, std::move(token), std::move(answer)});
     }
     // A fed clock's answers wait for the next feed.
     if (clock_ == Clock::Wall) wake_.notify_all();
@@ -106,10 +181,7 @@ void AdDelivery::AdvanceTo(double seconds) {
     fedNow_ = std::max(fedNow_, seconds);
     if (mode_ == Mode::MainThreadOnly) {
         // Handed over in due order; they run at this frame's drain.
-        while (FrontDueLocked()) {
-            std::function<void()> run = PopLocked();
-            MainThread::Post(std::move(run));
-        }
+        while (FrontDueLocked()) PostParked(ParkLocked(PopLocked()));
         return;
     }
     if (!FrontDueLocked()) return;
@@ -122,9 +194,9 @@ void AdDelivery::Run() {
     std::unique_lock lock(mutex_);
     while (!stop_) {
         if (FrontDueLocked()) {
-            std::function<void()> run = PopLocked();
+            Timed timed = PopLocked();
             lock.unlock();
-            Deliver(std::move(run));
+            Deliver(std::move(timed));
             lock.lock();
             continue;
         }

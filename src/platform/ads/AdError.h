@@ -17,7 +17,7 @@ struct AdError {
     int code = kInternal;
     std::string message;
 
-    std::string ToString() const { return message; }
+    const std::string& ToString() const { return message; }
 };
 
 // What an impression earned: an integer value in micros of the currency.

@@ -12,10 +12,13 @@
 //                                  [](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> e) { ... });
 //
 // A load can be taken back: destroying or cancelling its PendingAdLoad means its callback never runs.
+//
+// The callbacks are InlineFunctions: a load made again and again (a retry, the next ad) keeps its
+// completion without the heap.
+#include "platform/InlineFunction.h"
 #include "platform/ads/AdError.h"
 #include "platform/ads/InterstitialAd.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,7 +38,8 @@ struct AdRequest {
 class [[nodiscard]] PendingAdLoad {
 public:
     PendingAdLoad() = default;
-    explicit PendingAdLoad(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+    using Canceller = InlineFunction<void()>;
+    explicit PendingAdLoad(Canceller cancel) : cancel_(std::move(cancel)) {}
     PendingAdLoad(PendingAdLoad&& o) noexcept : cancel_(std::exchange(o.cancel_, nullptr)) {}
     PendingAdLoad& operator=(PendingAdLoad&& o) noexcept {
         if (this != &o) {
@@ -53,13 +57,13 @@ public:
     }
 
 private:
-    std::function<void()> cancel_;
+    Canceller cancel_;
 };
 
 class AdService {
 public:
-    using InitializeDone = std::function<void(AdInitializationStatus)>;
-    using LoadDone = std::function<void(std::shared_ptr<InterstitialAd>, std::optional<AdError>)>;
+    using InitializeDone = InlineFunction<void(AdInitializationStatus)>;
+    using LoadDone = InlineFunction<void(std::shared_ptr<InterstitialAd>, std::optional<AdError>)>;
 
     virtual ~AdService() = default;
 

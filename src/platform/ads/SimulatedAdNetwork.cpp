@@ -1,6 +1,17 @@
 #include "platform/ads/SimulatedAdNetwork.h"
 
+#include "platform/BlockPool.h"
+
 #include <cctype>
+
+namespace {
+// Every answer the network gives over and over keeps its captures in place, off the heap.
+template <typename F>
+AdDelivery::Answer InPlace(F answer) {
+    static_assert(AdDelivery::Answer::kFitsInPlace<F>, "give AdDelivery::Answer more room");
+    return answer;
+}
+}  // namespace
 
 // What the network's ads share with it; they hold it weakly, so an ad outliving the network does nothing.
 struct SimulatedAdNetwork::Core {
@@ -8,9 +19,16 @@ struct SimulatedAdNetwork::Core {
     AdDelivery delivery;
     AdPresenter* presenter = nullptr;
     std::mt19937 random;
+    // The ad-unit id of the last ad made, shared by the ads made for it (main thread).
+    std::shared_ptr<const std::string> lastAdUnitId;
 
     Core(AdNetworkSettings s, AdDelivery::Mode mode, AdDelivery::Clock clock)
         : settings(std::move(s)), delivery(mode, clock), random(settings.seed) {}
+
+    std::shared_ptr<const std::string> AdUnitId(const std::string& id) {
+        if (!lastAdUnitId || *lastAdUnitId != id) lastAdUnitId = std::make_shared<const std::string>(id);
+        return lastAdUnitId;
+    }
 
     bool Chance(float rate) {
         // Always draws, so later outcomes do not depend on the rates of earlier calls.
@@ -23,10 +41,11 @@ struct SimulatedAdNetwork::Core {
 // concerns it (its events) is tied to that token.
 class SimulatedAdNetwork::Ad : public InterstitialAd, public std::enable_shared_from_this<Ad> {
 public:
-    Ad(const std::shared_ptr<Core>& core, std::string adUnitId) : core_(core), id_(std::move(adUnitId)) {}
+    Ad(const std::shared_ptr<Core>& core, std::shared_ptr<const std::string> adUnitId)
+        : core_(core), id_(std::move(adUnitId)) {}
 
     bool CanShowAd() const override { return !destroyed_ && !shown_; }
-    const std::string& adUnitId() const override { return id_; }
+    const std::string& adUnitId() const override { return *id_; }
 
     void Show() override {
         std::shared_ptr<Core> core = core_.lock();
@@ -46,7 +65,8 @@ public:
         std::weak_ptr<Ad> self = weak_from_this();
         AdPresenter::Callbacks callbacks;
         // A network raises these three as the ad covers the screen.
-        const AdValue value{core->settings.paidValueMicros, core->settings.currencyCode};
+        AdValue value{core->settings.paidValueMicros,
+                      core->settings.currencyCode};  // not const: moves in place
         callbacks.opened = [self, value] {
             if (auto ad = self.lock()) {
                 ad->Raise([](Ad& a) { a.OnAdFullScreenContentOpened.Raise(); });
@@ -80,17 +100,17 @@ private:
         std::shared_ptr<Core> core = core_.lock();
         if (!core) return;
         std::weak_ptr<Ad> self = weak_from_this();
-        core->delivery.After(0, token_, [self, raise] {
-            if (auto ad = self.lock()) raise(*ad);
-        });
+        core->delivery.After(0, token_, InPlace([self, raise] {
+                                 if (auto ad = self.lock()) raise(*ad);
+                             }));
     }
     void Fail(AdError error) {
         Raise([error](Ad& a) { a.OnAdFullScreenContentFailed.Raise(error); });
     }
 
     std::weak_ptr<Core> core_;
-    std::string id_;
-    AdDelivery::Token token_ = std::make_shared<AdDelivery::Liveness>();
+    std::shared_ptr<const std::string> id_;
+    AdDelivery::Token token_ = AdDelivery::NewToken();
     bool shown_ = false, destroyed_ = false;  // main thread
 };
 
@@ -129,7 +149,7 @@ bool SimulatedAdNetwork::IsAdUnitId(const std::string& id) {
 void SimulatedAdNetwork::Initialize(InitializeDone done) {
     if (!done) return;
     core_->delivery.After(core_->settings.initLatencySeconds, nullptr,
-                          [done = std::move(done)] { done(AdInitializationStatus{true}); });
+                          InPlace([done = std::move(done)] { done(AdInitializationStatus{true}); }));
 }
 
 PendingAdLoad SimulatedAdNetwork::LoadInterstitial(const std::string& adUnitId, const AdRequest&,
@@ -145,12 +165,13 @@ PendingAdLoad SimulatedAdNetwork::LoadInterstitial(const std::string& adUnitId, 
                                                       "\" is not of the form ca-app-pub-N/N."};
     else if (failed) error = AdError{AdError::kNetwork, "Network error."};
     else if (!filled) error = AdError{AdError::kNoFill, "No fill."};
-    else ad = std::make_shared<Ad>(core_, adUnitId);
+    else ad = MakePooled<Ad>(core_, core.AdUnitId(adUnitId));
 
-    auto load = std::make_shared<AdDelivery::Liveness>();
-    core.delivery.After(core.settings.loadLatencySeconds, load,
-                        [done = std::move(done), ad = std::move(ad), error = std::move(error)]() mutable {
-                            done(std::move(ad), std::move(error));
-                        });
+    AdDelivery::Token load = AdDelivery::NewToken();
+    core.delivery.After(
+        core.settings.loadLatencySeconds, load,
+        InPlace([done = std::move(done), ad = std::move(ad), error = std::move(error)]() mutable {
+            done(std::move(ad), std::move(error));
+        }));
     return PendingAdLoad(core.delivery.Revoker(load));
 }
