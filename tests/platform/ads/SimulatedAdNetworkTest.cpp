@@ -356,6 +356,30 @@ TEST_F(AdNetwork, AShowThatCannotOpenFails) {
     }
 }
 
+// An answer already handed to the main thread, and a load's cancel, may outlive their network; the
+// next network may then answer through the same gate. Neither may touch what the new one does.
+TEST_F(AdNetwork, AnswersAndCancelsThatOutliveTheirNetworkLeaveTheNextOneAlone) {
+    for (const Delivery& c : kDeliveries) {
+        if (!c.onMainThread || (c.mode == AdDelivery::Mode::OwnThread && !PlatformDrivers::HasThreads()))
+            continue;
+        AdService::SetRaiseAdEventsOnMainThread(c.mainThreadOption);
+        Calls calls;
+        AdNetworkSettings s = Filling();
+        s.loadLatencySeconds = 1;
+        auto first = std::make_unique<SimulatedAdNetwork>(s, c.mode, AdDelivery::Clock::Fed);
+        PendingAdLoad firstLoad = first->LoadInterstitial(kUnit, {}, [&](auto, auto) { calls.Add("first"); });
+        first->AdvanceClock(1);  // on its way to the main thread
+        first.reset();
+        SimulatedAdNetwork second(s, c.mode, AdDelivery::Clock::Fed);
+        PendingAdLoad secondLoad =
+            second.LoadInterstitial(kUnit, {}, [&](auto ad, auto) { calls.Add(ad ? "second" : "no ad"); });
+        second.AdvanceClock(1);
+        firstLoad.Cancel();
+        MainThread::Drain();
+        EXPECT_EQ(calls.Names(), std::vector<std::string>{"second"}) << c.name;
+    }
+}
+
 TEST(AdUnitIds, TheFormANetworkAccepts) {
     EXPECT_TRUE(SimulatedAdNetwork::IsAdUnitId("ca-app-pub-3940256099942544/1033173712"));
     for (const char* bad : {"", "unused", "ca-app-pub-", "ca-app-pub-123/", "ca-app-pub-/123",
