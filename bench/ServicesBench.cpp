@@ -1,14 +1,19 @@
-// The threaded services: a web request to a local server, and the main-thread hand-over itself.
+// The threaded services: a web request to a local server, the main-thread hand-over itself, and
+// the ad network's loads one after another.
+#include "AdLoadRun.h"
 #include "Bench.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/net/WebRequest.h"
 
 #include <httplib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -81,4 +86,30 @@ SUNDOWN_BENCH(main_thread_handover) {
     }
     other.join();
     bench::Report("main_thread_handover_ns", Median(ns), "ns");
+}
+
+// Interstitial loads one after another, as a long session makes them (AdLoadRun.h), on the game's
+// own delivery (the network's thread, its answers handed to the main thread): our allocations per
+// load, filled or failed, once the run is steady, and per frame of the same run.
+SUNDOWN_BENCH(ad_loads) {
+    Log::SetStderr(false);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("sundown-bench-ads-" + std::to_string(::getpid()));
+    {
+        AdLoadRun run(AdDelivery::DefaultMode(), true, dir);
+        run.Frames(600);  // 10 s of warm-up
+        const int loads = run.filled() + run.failed();
+        constexpr int kFrames = 3600;  // a minute of loads
+        bench::CountAllocations(true);
+        run.Frames(kFrames);
+        const bench::Allocations count = bench::CountAllocations(false);
+        const int counted = run.filled() + run.failed() - loads;
+        if (counted > 0)
+            bench::Report("allocs_per_ad_load_steady", static_cast<double>(count.ours) / counted, "allocs");
+        bench::Report("allocs_per_frame_steady_ad_loads", static_cast<double>(count.ours) / kFrames,
+                      "allocs");
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    Log::SetStderr(true);
 }

@@ -2,16 +2,12 @@
 // (bench/Allocations.cpp), which replaces malloc; the sanitizers' runtime replaces it too, so the
 // sanitised builds leave this program out. On a failure, SUNDOWN_ALLOC_STACKS=1 prints where each
 // allocation was made.
+#include "AdLoadRun.h"
 #include "Bench.h"
 #include "TempDir.h"
 #include "TestClips.h"
-#include "flow/CowboyWinLosePanel.h"
 #include "platform/Log.h"
 #include "platform/PlatformDrivers.h"
-#include "platform/Preferences.h"
-#include "platform/ads/AdNetworkClock.h"
-#include "platform/ads/SimulatedAdNetwork.h"
-#include "platform/analytics/Analytics.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/RenderFixture.h"
 #include "platform/render/SpriteRenderer.h"
@@ -105,31 +101,6 @@ TEST(SteadyFrames, ADrawnSceneWithSoundAndLogLinesAllocatesNothingOfOurs) {
     EXPECT_EQ(counted.ours, 0) << "SUNDOWN_ALLOC_STACKS=1 prints their stacks";
 }
 
-// Asks the result panel for a new interstitial a few frames after each one arrives, as a long
-// session does one level end after another, and counts the loads that filled and those that failed
-// (the panel retries those by itself).
-class AdReloader : public Component {
-    SUNDOWN_COMPONENT(AdReloader)
-public:
-    CowboyWinLosePanel* panel = nullptr;
-    int filled = 0, failed = 0;
-    void Update() override {
-        const bool ready = panel->InterstitialReady();
-        if (ready && !wasReady) ++filled;
-        if (panel->LoadRetryCount() > retries) ++failed;
-        retries = panel->LoadRetryCount();
-        wasReady = ready;
-        if (ready && ++framesReady >= 5) {
-            framesReady = 0;
-            panel->TestLoadInterstitial();  // drops the ad it has and loads the next
-        }
-    }
-
-private:
-    bool wasReady = false;
-    int retries = 0, framesReady = 0;
-};
-
 struct AdDeliveryCase {
     const char* name;
     AdDelivery::Mode mode;
@@ -139,49 +110,22 @@ void PrintTo(const AdDeliveryCase& c, std::ostream* os) { *os << c.name; }
 
 class SteadyAdLoads : public ::testing::TestWithParam<AdDeliveryCase> {};
 
-// The network answers on the engine's clock, as in the game, wherever the case says; about a third
-// of the loads fail (network error or no fill) and are retried.
+// Loads one after another, filled and failed, on each delivery.
 TEST_P(SteadyAdLoads, LoadsThatFillAndLoadsThatFailAllocateNothingOfOurs) {
     const AdDeliveryCase& c = GetParam();
     if (c.mode == AdDelivery::Mode::OwnThread && !PlatformDrivers::HasThreads()) GTEST_SKIP();
     QuietLog quiet;
     TempDir dir("sundown-alloc-ads");
-    Preferences::OpenShared(dir.path / "data");
-    Analytics::OpenShared(dir.path / "data");
-    AdService::SetRaiseAdEventsOnMainThread(c.mainThreadOption);
-    AdNetworkSettings settings;
-    settings.initLatencySeconds = 0.05f;
-    settings.loadLatencySeconds = 0.1f;
-    settings.failureRate = 0.2f;
-    settings.fillRate = 0.8f;
-    {
-        EngineFixture f;
-        auto network = std::make_unique<SimulatedAdNetwork>(settings, c.mode, AdDelivery::Clock::Fed);
-        f.engine.Module<AdNetworkClock>().Follow(network->ClockFeed());
-        AdService::UseShared(std::move(network));
-        SceneObject* flow = f.scene.CreateObject("LevelFlow");
-        f.engine.BeginActivationBatch();
-        auto* panel = flow->AddComponent<CowboyWinLosePanel>();
-        panel->enableAutomaticCollisionRelay = false;
-        panel->retryLoadDelaySeconds = 0.1f;
-        panel->maxLoadRetries = 1 << 20;
-        auto* reloader = flow->AddComponent<AdReloader>();
-        reloader->panel = panel;
-        f.engine.EndActivationBatch();
-        f.Frames(600);  // 10 s: queues, records and pooled blocks reach their size
-        const int filledBefore = reloader->filled, failedBefore = reloader->failed;
-        bench::CountAllocations(true);
-        f.Frames(1200);
-        const bench::Allocations counted = bench::CountAllocations(false);
-        EXPECT_EQ(counted.ours, 0) << "SUNDOWN_ALLOC_STACKS=1 prints their stacks";
-        // The counted frames did load ads, both ways.
-        EXPECT_GE(reloader->filled - filledBefore, 10);
-        EXPECT_GE(reloader->failed - failedBefore, 3);
-    }
-    AdService::UseShared(nullptr);
-    AdService::SetRaiseAdEventsOnMainThread(false);
-    Analytics::CloseShared();
-    Preferences::CloseShared();
+    AdLoadRun run(c.mode, c.mainThreadOption, dir.path / "data");
+    run.Frames(600);  // 10 s: queues, records and pooled blocks reach their size
+    const int filledBefore = run.filled(), failedBefore = run.failed();
+    bench::CountAllocations(true);
+    run.Frames(1200);
+    const bench::Allocations counted = bench::CountAllocations(false);
+    EXPECT_EQ(counted.ours, 0) << "SUNDOWN_ALLOC_STACKS=1 prints their stacks";
+    // The counted frames did load ads, both ways.
+    EXPECT_GE(run.filled() - filledBefore, 10);
+    EXPECT_GE(run.failed() - failedBefore, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
