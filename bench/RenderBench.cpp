@@ -13,14 +13,16 @@
 #include "platform/render/Image.h"
 #include "platform/render/RenderModule.h"
 #include "platform/render/TextureCache.h"
+#include "platform/render/Window.h"
+#include "platform/render/WindowModule.h"
 #include "platform/ui/EventSystem.h"
 #include "rider/AnimalController.h"
 #include "rider/AnimalHealth.h"
 #include "rider/AnimalMotor.h"
 
 #include <SDL2/SDL.h>
-#include <stb_image_write.h>
 #include <spawn.h>
+#include <stb_image_write.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,12 +64,20 @@ struct Level1Run {
     SceneObject* rider = nullptr;
     AnimalHealth* health = nullptr;
 
-    Level1Run(ContentLibrary& library, bool draw) {
+    enum Target { kHeadless, kOffscreen, kWindow };
+    Level1Run(ContentLibrary& library, Target target) {
         Input& input = engine.Module<Input>();
         engine.Module<EventSystem>();
-        if (draw) {
+        if (target == kOffscreen) {
             render = &engine.Module<RenderModule>();
             render->UseOffscreen(1280, 720);
+        } else if (target == kWindow) {
+            WindowModule& windows = engine.Module<WindowModule>();
+            WindowSettings settings;
+            settings.vsync = false;
+            render = &engine.Module<RenderModule>();
+            if (!windows.Open(settings) || !render->UseWindow(windows)) return;
+            render->SetDrawEveryFrame(false);  // drawn and shown by the figure's own loop
         }
         engine.Module<SceneManager>().SetContent(&library);
         if (!engine.Module<SceneManager>().LoadSceneNow("Level1")) return;
@@ -206,10 +216,11 @@ SUNDOWN_BENCH(render) {
     Log::SetStderr(false);
     ContentLibrary library;
     if (!OpenContent(library)) return;
-    Level1Run run(library, true);
+    Level1Run run(library, Level1Run::kOffscreen);
     if (!run.ok()) return;
     run.Frames(60);
     run.render->DrawFrame();  // paints the sprites and makes the textures
+    double worst = 0;         // of the frames drawMs timed last
     const auto drawMs = [&] {
         std::vector<double> ms;
         for (int i = 0; i < 300; ++i) {
@@ -218,6 +229,7 @@ SUNDOWN_BENCH(render) {
             run.render->DrawFrame();
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
+        worst = *std::max_element(ms.begin(), ms.end());
         return Median(ms);
     };
     constexpr int kFrames = 300;
@@ -235,6 +247,8 @@ SUNDOWN_BENCH(render) {
     };
     const double full = drawMs();
     Report("render_frame_ms_1280x720", full, "ms");
+    // The camera zooms with the rider's speed: the worst frame shows what a new zoom costs.
+    Report("render_frame_worst_ms_1280x720", worst, "ms");
     countAllocations("allocs_per_drawn_frame_steady");
     // The same frames with SDL scaling and mirroring the sprites' own textures at every copy, as the
     // GPU renderers do.
@@ -257,7 +271,8 @@ SUNDOWN_BENCH(render) {
             if (!frame.SavePng(file, error)) break;
             png.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             start = Clock::now();
-            stbi_write_png(file.c_str(), frame.width(), frame.height(), 4, frame.pixels().data(), frame.width() * 4);
+            stbi_write_png(file.c_str(), frame.width(), frame.height(), 4, frame.pixels().data(),
+                           frame.width() * 4);
             stbPng.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
         Report("screenshot_png_ms", Median(png), "ms");
@@ -271,12 +286,39 @@ SUNDOWN_BENCH(render) {
     Report("render_backdrop_layers_cost_ratio", full / bare, "x");
 }
 
+// The same ride in a window drawn by SDL's software renderer (a machine without a GPU), on SDL's
+// offscreen video driver: drawing the frame and showing it.
+SUNDOWN_BENCH(window_software) {
+    Log::SetStderr(false);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    ContentLibrary library;
+    if (!OpenContent(library)) return;
+    Level1Run run(library, Level1Run::kWindow);
+    if (!run.ok() || !run.render->target() || !run.render->target()->software()) {
+        std::fprintf(stderr, "bench: no software-rendered window on the offscreen video driver\n");
+        return;
+    }
+    run.Frames(60);
+    std::vector<double> ms;
+    for (int i = 0; i < 300; ++i) {
+        run.Frames(1);
+        const auto start = Clock::now();
+        run.render->DrawFrame();
+        run.render->target()->Present();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    if (!run.RiderAlive("window_software_frame_ms_1280x720")) return;
+    Report("window_software_frame_ms_1280x720", Median(ms), "ms");
+    Report("window_software_frame_worst_ms_1280x720", *std::max_element(ms.begin(), ms.end()), "ms");
+}
+
 SUNDOWN_BENCH(level1_headless) {
     Log::SetStderr(false);
     ContentLibrary library;
     if (!OpenContent(library)) return;
     {
-        Level1Run run(library, false);
+        Level1Run run(library, Level1Run::kHeadless);
         if (!run.ok()) return;
         run.Frames(120);
         constexpr int kFrames = 6000;  // 100 simulated seconds
@@ -289,7 +331,7 @@ SUNDOWN_BENCH(level1_headless) {
         }
     }
     {
-        Level1Run run(library, false);
+        Level1Run run(library, Level1Run::kHeadless);
         if (!run.ok()) return;
         run.Frames(120);  // 2 s of warm-up: pools and lists reach their size
         constexpr int kFrames = 10000;
