@@ -292,6 +292,8 @@ SUNDOWN_BENCH(window_software) {
     Log::SetStderr(false);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // Without a GPU there is no GL for SDL to show the window's surface through: its own memory.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     ContentLibrary library;
     if (!OpenContent(library)) return;
     Level1Run run(library, Level1Run::kWindow);
@@ -300,17 +302,21 @@ SUNDOWN_BENCH(window_software) {
         return;
     }
     run.Frames(60);
-    std::vector<double> ms;
+    run.render->DrawFrame();  // paints the sprites and makes the textures
+    std::vector<double> ms, presentMs;
     for (int i = 0; i < 300; ++i) {
         run.Frames(1);
         const auto start = Clock::now();
         run.render->DrawFrame();
+        const auto drawn = Clock::now();
         run.render->target()->Present();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        presentMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - drawn).count());
     }
     if (!run.RiderAlive("window_software_frame_ms_1280x720")) return;
     Report("window_software_frame_ms_1280x720", Median(ms), "ms");
     Report("window_software_frame_worst_ms_1280x720", *std::max_element(ms.begin(), ms.end()), "ms");
+    Report("window_software_present_ms_1280x720", Median(presentMs), "ms");
 }
 
 SUNDOWN_BENCH(level1_headless) {

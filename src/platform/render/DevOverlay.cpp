@@ -56,6 +56,12 @@ DevOverlay::~DevOverlay() {
     if (use.previous == context_) use.previous = nullptr;
 }
 
+void DevOverlay::UseRenderer(SDL_Renderer* renderer) {
+    UseContext use(context_);
+    renderer_.reset();
+    if (renderer) renderer_ = std::make_unique<ImGuiRenderer>(renderer);
+}
+
 bool DevOverlay::HandleEvent(const SDL_Event& e) {
     if (!visible_) return false;
     UseContext use(context_);
@@ -110,7 +116,7 @@ void DevOverlay::Draw(int width, int height) {
     TimingsWindow();
     SceneWindow();
     ImGui::Render();
-    renderer_->Render(ImGui::GetDrawData());
+    if (renderer_) renderer_->Render(ImGui::GetDrawData());
 }
 
 void DevOverlay::TimingsWindow() {

@@ -31,6 +31,10 @@ public:
     // The object picked in the scene tree, whose fields the panel shows (null: none).
     SceneObject* selection() const { return selected_; }
 
+    // Its font texture goes with the renderer it was made on; given the next one, it makes it there
+    // (null: none until then, and nothing is drawn).
+    void UseRenderer(SDL_Renderer* renderer);
+
     // True when the overlay takes the event, so the game should not see it.
     bool HandleEvent(const SDL_Event& event);
     // Frame times from the engine, draw counts from the renderer's last frame.

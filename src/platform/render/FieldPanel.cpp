@@ -67,8 +67,7 @@ void FieldPanel::Value(std::string_view name, LayerMask& v, FieldUse use) {
     ImGui::InputScalar(Label(name), ImGuiDataType_U32, &v.value, nullptr, nullptr, "%08X",
                        ImGuiInputTextFlags_CharsHexadecimal);
 }
-void FieldPanel::Enum(std::string_view name, int& v, std::span<const std::string_view> names,
-                          FieldUse use) {
+void FieldPanel::Enum(std::string_view name, int& v, std::span<const std::string_view> names, FieldUse use) {
     Lock lock(use);
     const std::string current = v >= 0 && v < static_cast<int>(names.size()) ? std::string(names[v]) : "?";
     if (ImGui::BeginCombo(Label(name), current.c_str())) {

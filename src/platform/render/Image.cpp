@@ -109,8 +109,8 @@ bool Image::SavePng(const std::filesystem::path& file, std::string& error) const
     }
     // SDL_image's encoder: about half the time of stb_image_write's for a 1280x720 frame.
     static_assert(sizeof(Rgba8) == 4);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgba8*>(pixels_.data()), width_, height_,
-                                                              32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<Rgba8*>(pixels_.data()), width_, height_, 32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         error = std::string("cannot make a surface of the image: ") + SDL_GetError();
         return false;

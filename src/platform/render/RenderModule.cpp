@@ -97,21 +97,39 @@ void RenderModule::SetTarget(std::unique_ptr<RenderTarget> target) {
 
 void RenderModule::ReplaceTarget(RenderTarget* target, std::unique_ptr<RenderTarget> owned) {
     // Textures belong to the old renderer: drop them first.
-    if (gradient_) SDL_DestroyTexture(gradient_);
-    gradient_ = nullptr;
-    gradientMiddleKey_ = -1;
     overlay_.reset();
-    ui_.reset();
-    textures_.reset();
+    DropRendererParts();
     windowEvents_.clear();
     window_ = nullptr;
     ownedTarget_ = std::move(owned);
     target_ = target;
-    if (target_) {
-        textures_ = std::make_unique<TextureCache>(target_->renderer());
-        textures_->DrawInto(target_->frame());
-        ui_ = std::make_unique<UiRenderer>(target_->renderer(), *textures_);
-    }
+    MakeRendererParts();
+    drawn_ = false;
+    SyncScreenSize();
+}
+
+void RenderModule::DropRendererParts() {
+    if (gradient_) SDL_DestroyTexture(gradient_);
+    gradient_ = nullptr;
+    gradientMiddleKey_ = -1;
+    if (overlay_) overlay_->UseRenderer(nullptr);
+    ui_.reset();
+    textures_.reset();
+}
+
+void RenderModule::MakeRendererParts() {
+    if (!target_) return;
+    textures_ = std::make_unique<TextureCache>(target_->renderer());
+    textures_->DrawInto(target_->frame());
+    ui_ = std::make_unique<UiRenderer>(target_->renderer(), *textures_);
+    if (overlay_) overlay_->UseRenderer(target_->renderer());
+}
+
+void RenderModule::RefitTarget() {
+    DropRendererParts();
+    std::string error;
+    if (!target_->Refit(error)) Log::Errorf("RenderModule: cannot make a frame for the new size: {}.", error);
+    MakeRendererParts();
     drawn_ = false;
     SyncScreenSize();
 }
@@ -165,6 +183,7 @@ void RenderModule::Render() {
 
 bool RenderModule::DrawFrame() {
     if (!target_) return false;
+    if (target_->NeedsRefit()) RefitTarget();
     SDL_Renderer* r = target_->renderer();
     const int w = target_->width(), h = target_->height();
     stats_ = {};

@@ -93,6 +93,12 @@ private:
     void TakeScreenshot();
     void SyncScreenSize();
     void ReplaceTarget(RenderTarget* target, std::unique_ptr<RenderTarget> owned);
+    // What is made on the target's renderer (textures, the UI's, the gradient): dropped before the
+    // renderer goes, made for a new one.
+    void DropRendererParts();
+    void MakeRendererParts();
+    // A new frame for a target whose size changed (a window drawn in a frame of the game's own).
+    void RefitTarget();
     // The window's events before the game sees them: true when they are ours (F3, F12, the overlay's).
     bool DeveloperEvent(const SDL_Event& event);
 

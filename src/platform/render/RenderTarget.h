@@ -3,6 +3,8 @@
 // hand the renderer module an SDL renderer, so the same drawing code serves both.
 #include <SDL2/SDL.h>
 
+#include <string>
+
 class Image;
 
 class RenderTarget {
@@ -20,4 +22,13 @@ public:
     // The frame's own pixels, when drawing code may write them directly (a software frame in
     // memory); null otherwise.
     virtual SDL_Surface* frame() const { return nullptr; }
+    // Whether the frame no longer fits the target (a window resized since its frame was made).
+    // Refit then makes one that does, with a new renderer: whatever was made on the old one (its
+    // textures) must go first. Refit keeps the old frame when the new one cannot be made (false,
+    // with the reason in `error`).
+    virtual bool NeedsRefit() const { return false; }
+    virtual bool Refit(std::string& error) {
+        (void)error;
+        return true;
+    }
 };

@@ -1,10 +1,11 @@
-// The window path, on SDL's dummy video driver: a real SDL window and renderer, no display needed.
-// The renderer is SDL's software one: GL drivers are not on every machine, and the ones that are
-// keep allocations until exit that the leak checker would count against us.
+// The window path, on SDL's dummy video driver: a real SDL window, no display needed. Drawn as on a
+// machine without a GPU (SDL's software renderer asked for): GL drivers are not on every machine,
+// and the ones that are keep allocations until exit that the leak checker would count against us.
 #include "RenderFixture.h"
 #include "platform/DataDir.h"
 #include "platform/Input.h"
 #include "platform/render/Screen.h"
+#include "platform/render/SpanImage.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Window.h"
 #include "platform/render/WindowModule.h"
@@ -50,11 +51,33 @@ protected:
     }
 };
 
+// The pixels that differ between two frames of one size (all of them when the sizes differ).
+std::size_t Differing(const Image& a, const Image& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return a.pixels().size() + b.pixels().size();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < a.pixels().size(); ++i) n += a.pixels()[i] != b.pixels()[i];
+    return n;
+}
+
 TEST_F(WindowTest, DrawsWhatTheOffscreenFrameDraws) {
+    // Drawn in a frame of the game's own, as a headless run draws (where SDL rounds as the game's
+    // own drawing does; elsewhere, as in the browser, SDL draws into the window itself).
+    const bool own = SpanImage::MatchesSdl();
+    EXPECT_EQ(windows->window()->frame() != nullptr, own);
     EXPECT_EQ(Screen::width(), windows->window()->width());
+    // A gradient sky, an opaque sprite, and one tinted, see-through, stretched and turned over it.
+    camera->gradientBackground = true;
+    camera->gradientTop = Color::Hex(0x3050A0);
     SceneObject* o = scene.CreateObject("Red");
     o->transform().SetPosition({2, 1, 0});
     o->AddComponent<SpriteRenderer>()->sprite = "test_window_red";
+    SceneObject* ghost = scene.CreateObject("Ghost");
+    ghost->transform().SetPosition({2.3f, 1.2f, 0});
+    ghost->transform().SetLocalScale({1.7f, 0.6f, 1});
+    ghost->transform().SetRotation(30);
+    auto* tinted = ghost->AddComponent<SpriteRenderer>();
+    tinted->sprite = "test_window_red";
+    tinted->color = {0.3f, 0.9f, 0.5f, 0.6f};
     Frames(1);
     Image shown;
     ASSERT_TRUE(render->Capture(shown));
@@ -62,12 +85,11 @@ TEST_F(WindowTest, DrawsWhatTheOffscreenFrameDraws) {
     Image offscreen;
     ASSERT_TRUE(render->DrawFrame());
     ASSERT_TRUE(render->Capture(offscreen));
-    const Vec3 at = camera->WorldToScreenPoint({2, 1, 0});
-    for (const Image* img : {&shown, &offscreen}) {
+    if (own) EXPECT_EQ(Differing(shown, offscreen), 0u);
+    const Vec3 at = camera->WorldToScreenPoint({1.6f, 0.6f, 0});
+    for (const Image* img : {&shown, &offscreen})
         EXPECT_TRUE(Near(img->AtFromBottom(static_cast<int>(at.x), static_cast<int>(at.y)),
                          Rgba8::From(Color::Hex(0xE74C3C))));
-        EXPECT_TRUE(Near(img->AtFromBottom(10, 10), Rgba8::From(Color::Hex(0x102030))));
-    }
 }
 
 TEST_F(WindowTest, ClosingTheWindowAsksTheEngineToQuit) {
@@ -157,12 +179,27 @@ TEST_F(WindowTest, PointerEventsReachTheInputServiceInScreenPixels) {
 }
 
 TEST_F(WindowTest, ResizingChangesTheScreenTheCamerasAndInputUse) {
+    SceneObject* o = scene.CreateObject("Red");
+    o->AddComponent<SpriteRenderer>()->sprite = "test_window_red";
+    ASSERT_NE(render->overlay(), nullptr);
+    render->overlay()->SetVisible(true);
+    Frames(1);
     SDL_SetWindowSize(windows->window()->sdl(), 800, 600);
     Frames(2);
+    EXPECT_EQ(windows->window()->width(), 800 * windows->window()->pixelScale().x);
     EXPECT_EQ(Screen::width(), windows->window()->width());
     EXPECT_EQ(Screen::height(), windows->window()->height());
     EXPECT_EQ(input->screenWidth(), Screen::width());
     EXPECT_EQ(input->screenHeight(), Screen::height());
+    // The frame follows the window, and what was made for the old one is made again for it.
+    Image shown;
+    ASSERT_TRUE(render->Capture(shown));
+    EXPECT_EQ(shown.width(), Screen::width());
+    EXPECT_EQ(shown.height(), Screen::height());
+    const Vec3 at = camera->WorldToScreenPoint({0, 0, 0});
+    EXPECT_TRUE(Near(shown.AtFromBottom(static_cast<int>(at.x), static_cast<int>(at.y)),
+                     Rgba8::From(Color::Hex(0xE74C3C))));
+    EXPECT_TRUE(render->overlay()->visible());
 }
 
 }  // namespace
