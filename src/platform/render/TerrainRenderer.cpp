@@ -96,23 +96,11 @@ void TerrainRenderer::Draw(DrawContext& ctx) {
     DrawTriangles(ctx, i0, i1);
 }
 
-bool TerrainRenderer::DrawTiles(DrawContext& ctx, std::size_t i0, std::size_t i1) {
+template <typename Each>
+bool TerrainRenderer::ForTiles(DrawContext& ctx, std::size_t i0, std::size_t i1, int step, Each&& each) {
     const DrawTransform& m = ctx.worldToPixel();
-    // Tiles are the screen's pixel grid: an upright, unmirrored view only.
-    if (m.x.y != 0 || m.y.x != 0 || !(m.x.x > 0) || m.y.y != -m.x.x) return false;
-    for (std::size_t i = 0; i + 1 < world_.size(); ++i)
-        if (!(world_[i + 1].x >= world_[i].x)) return false;  // painted column by column, left to right
     const float ppu = m.x.x;
-    // Painted at a step of the scale (as sprite copies are), stretched the last pixel or so; a
-    // scale that holds (a camera at rest) gets tiles at a step fine enough to need no stretch.
-    constexpr int kFine = 2048, kCoarse = TextureCache::kStepsPerOctave;
-    const float octaves = std::clamp(std::log2(ppu), -16.0f, 16.0f);
-    const int fine = static_cast<int>(std::lround(octaves * kFine));
-    const bool holds =
-        ctx.textures().AskedBefore(reinterpret_cast<std::uintptr_t>(this) * 31 ^
-                                   static_cast<std::uint64_t>(static_cast<std::uint32_t>(fine)));
-    const int step = holds ? fine : static_cast<int>(std::lround(octaves * kCoarse)) * (kFine / kCoarse);
-    const float tilePpu = std::exp2(step / static_cast<float>(kFine));
+    const float tilePpu = std::exp2(step / static_cast<float>(kFineSteps));
     const float tileUnits = kTile / tilePpu;
     const float d = std::max(depth, 0.5f);
     const Bounds& view = ctx.view();
@@ -123,8 +111,6 @@ bool TerrainRenderer::DrawTiles(DrawContext& ctx, std::size_t i0, std::size_t i1
     const int colLo = static_cast<int>(std::floor(x0 / tileUnits));
     const int colHi = static_cast<int>(std::floor(x1 / tileUnits));
     if (colHi - colLo > 4096 || rowHi - rowLo > 4096) return false;
-    TextureCache& textures = ctx.textures();
-    ctx.batch().Flush();
     std::size_t seg = i0;
     for (int tx = colLo; tx <= colHi; ++tx) {
         // The surface's extent over this column of tiles bounds the rows worth a tile.
@@ -140,16 +126,67 @@ bool TerrainRenderer::DrawTiles(DrawContext& ctx, std::size_t i0, std::size_t i1
         const int left = static_cast<int>(std::lround(m.origin.x + ppu * cx0));
         const int right = static_cast<int>(std::lround(m.origin.x + ppu * cx1));
         for (int ty = first; ty <= last; ++ty) {
-            const TextureCache::Scaled* tile =
-                textures.GetTile({reinterpret_cast<std::uintptr_t>(this), version_, tx, ty, step}, kTile,
-                                 kTile, [&](Image& img) { PaintTile(img, tx, ty, tilePpu); });
-            if (!tile) return false;
             const int up = static_cast<int>(std::lround(m.origin.y + ppu * (ty * tileUnits)));
             const int down = static_cast<int>(std::lround(m.origin.y + ppu * ((ty + 1) * tileUnits)));
-            textures.DrawCopy(*tile, {left, up, right - left, down - up}, {255, 255, 255, 255});
+            if (!each(TextureCache::TileKey{reinterpret_cast<std::uintptr_t>(this), version_, tx, ty, step},
+                      tilePpu, SDL_Rect{left, up, right - left, down - up}))
+                return false;
         }
     }
     return true;
+}
+
+bool TerrainRenderer::DrawTiles(DrawContext& ctx, std::size_t i0, std::size_t i1) {
+    const DrawTransform& m = ctx.worldToPixel();
+    // Tiles are the screen's pixel grid: an upright, unmirrored view only.
+    if (m.x.y != 0 || m.y.x != 0 || !(m.x.x > 0) || m.y.y != -m.x.x) return false;
+    for (std::size_t i = 0; i + 1 < world_.size(); ++i)
+        if (!(world_[i + 1].x >= world_[i].x)) return false;  // painted column by column, left to right
+    // Painted at a step of the scale (as sprite copies are), stretched the last pixel or so; a
+    // scale that holds (a camera at rest) gets tiles at a step fine enough to need no stretch.
+    const float octaves = std::clamp(std::log2(m.x.x), -16.0f, 16.0f);
+    const int fine = static_cast<int>(std::lround(octaves * kFineSteps));
+    TextureCache& textures = ctx.textures();
+    const bool holds = textures.Held(reinterpret_cast<std::uintptr_t>(this) * 31 ^
+                                     static_cast<std::uint64_t>(static_cast<std::uint32_t>(fine)));
+    constexpr int kCoarse = TextureCache::kStepsPerOctave;
+    const int wanted =
+        holds ? fine : static_cast<int>(std::lround(octaves * kCoarse)) * (kFineSteps / kCoarse);
+    auto paint = [this](int tx, int ty, float tilePpu) {
+        return [this, tx, ty, tilePpu](Image& img) { PaintTile(img, tx, ty, tilePpu); };
+    };
+    // A new step's tiles are painted a few a frame while the step drawn last is drawn stretched (as
+    // a zooming camera's tiles are), so that no frame pays for a whole screen of them at once. The
+    // step being painted is seen through before the next is begun, so a zoom that goes on still
+    // gets closer steps every few frames.
+    int step = wanted;
+    if (shown_ && shownVersion_ == version_ && shownStep_ != wanted) {
+        if (!coming_ || comingStep_ == shownStep_) comingStep_ = wanted;
+        int budget = kTilesPerFrame;
+        const bool ready = ForTiles(
+            ctx, i0, i1, comingStep_, [&](const TextureCache::TileKey& key, float tilePpu, const SDL_Rect&) {
+                if (textures.HasTile(key)) return true;
+                if (budget == 0) return false;
+                --budget;
+                return textures.GetTile(key, kTile, kTile, paint(key.x, key.y, tilePpu)) != nullptr;
+            });
+        step = ready ? comingStep_ : shownStep_;
+        coming_ = !ready;
+        if (ready) textures.DropTiles(reinterpret_cast<std::uintptr_t>(this), version_, shownStep_);
+    } else {
+        coming_ = false;
+    }
+    ctx.batch().Flush();
+    shown_ =
+        ForTiles(ctx, i0, i1, step, [&](const TextureCache::TileKey& key, float tilePpu, const SDL_Rect& to) {
+            const TextureCache::Scaled* tile =
+                textures.GetTile(key, kTile, kTile, paint(key.x, key.y, tilePpu));
+            if (tile) textures.DrawCopy(*tile, to, {255, 255, 255, 255});
+            return tile != nullptr;
+        });
+    shownStep_ = step;
+    shownVersion_ = version_;
+    return shown_;
 }
 
 void TerrainRenderer::PaintTile(Image& out, int tx, int ty, float ppu) const {

@@ -36,6 +36,8 @@ class TerrainRenderer : public Renderer {
     void Describe(Fields& f) override;
 
     static constexpr int kTile = 128;  // pixels a side
+    // Tiles painted a frame for a step the camera's zoom came to (some 0.4 ms each).
+    static constexpr int kTilesPerFrame = 4;
 
 private:
     const std::vector<Vec2>& LocalPoints(Vec2& offset) const;
@@ -43,6 +45,12 @@ private:
     std::uint64_t Version() const;
     // The ground in tiles (false when they cannot be made: the caller draws triangles).
     bool DrawTiles(DrawContext& ctx, std::size_t i0, std::size_t i1);
+    // Calls each(key, its pixels a unit, where it shows) for the tiles in view at a step of the
+    // scale (1/kFineSteps octaves), until one returns false; false then (or when the view holds
+    // too many tiles).
+    template <typename Each>
+    bool ForTiles(DrawContext& ctx, std::size_t i0, std::size_t i1, int step, Each&& each);
+    static constexpr int kFineSteps = 2048;
     // Paints tile (tx, ty) of the pixel grid at `ppu` pixels a unit (pixel y down from world y 0).
     void PaintTile(Image& out, int tx, int ty, float ppu) const;
     void DrawTriangles(DrawContext& ctx, std::size_t i0, std::size_t i1);
@@ -68,4 +76,9 @@ private:
     std::vector<Vec2> normals_;  // scratch: upward joint normals
     std::uint64_t version_ = 0;  // of the last frame drawn
     int changedFrames_ = 0;      // frames in a row whose version differed from the one before
+    // The step and version of the tiles drawn last (all of them made) while shown_; the step whose
+    // tiles are being painted while coming_.
+    int shownStep_ = 0, comingStep_ = 0;
+    std::uint64_t shownVersion_ = 0;
+    bool shown_ = false, coming_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -232,7 +233,7 @@ const TextureCache::Scaled* TextureCache::GetScaled(const Sprite& sprite, float 
     if (exact.x > 0 && exact.y > 0 && exact.x <= kMaxScaledSide && exact.y <= kMaxScaledSide &&
         (exact.x != w || exact.y != h)) {
         const std::uint64_t exactKey = keyOf(exact.x, exact.y);
-        if (AskedBefore(exactKey) || scaled_.count(exactKey)) w = exact.x, h = exact.y;
+        if (Held(exactKey) || scaled_.count(exactKey)) w = exact.x, h = exact.y;
     }
     const std::uint64_t key = keyOf(w, h);
     if (auto it = scaled_.find(key); it != scaled_.end()) {
@@ -250,6 +251,7 @@ const TextureCache::Scaled* TextureCache::GetScaled(const Sprite& sprite, float 
 }
 
 TextureCache::Scaled* TextureCache::Made(Scaled& entry, const Image& image) {
+    ++copiesMade_;
     if (frameSurface_) {
         const std::size_t words = SpanImage::Words(image);
         TakeSpareImage(entry.image, words);
@@ -516,8 +518,7 @@ const TextureCache::Scaled* TextureCache::GetSliced(const Sprite& sprite, float 
         const std::uint64_t asked =
             1ull << 63 | static_cast<std::uint64_t>(static_cast<std::uint32_t>(sprite.id)) << 32 |
             static_cast<std::uint64_t>(exact.x) << 17 | static_cast<std::uint64_t>(exact.y) << 2;
-        if (AskedBefore(asked ^
-                        static_cast<std::uint64_t>(static_cast<std::uint32_t>(k)) * 0x9E3779B97F4A7C15ull) ||
+        if (Held(asked ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(k)) * 0x9E3779B97F4A7C15ull) ||
             sliced_.count(std::tuple(sprite.id, exact.x, exact.y, k)))
             w = exact.x, h = exact.y;
     }
@@ -562,14 +563,28 @@ const TextureCache::Scaled* TextureCache::GetSliced(const Sprite& sprite, float 
     return Made(made, image);
 }
 
-bool TextureCache::AskedBefore(std::uint64_t key) {
+void TextureCache::DropTiles(std::uintptr_t owner, std::uint64_t version, int step) {
+    auto it = tiles_.lower_bound(TileKey{owner, version, std::numeric_limits<int>::min(), 0, 0});
+    while (it != tiles_.end() && it->first.owner == owner && it->first.version == version) {
+        if (it->first.step != step) {
+            ++it;
+            continue;
+        }
+        Destroy(it->second);
+        auto node = tiles_.extract(it++);
+        if (spareTiles_.size() < static_cast<std::size_t>(kSpareNodes))
+            spareTiles_.push_back(std::move(node));
+    }
+}
+
+bool TextureCache::Held(std::uint64_t key) {
     Asked& a = asked_[(key * 0x9E3779B97F4A7C15ull) >> 53];
-    if (!a.used || a.key != key || frame_ - a.last > kAskedFrames) {
+    if (!a.used || a.key != key || frame_ - a.last > 1) {
         a = {key, frame_, frame_, true};
         return false;
     }
     a.last = frame_;
-    return a.first != frame_;
+    return frame_ - a.first >= kHeldFrames;
 }
 
 void TextureCache::EndFrame() {

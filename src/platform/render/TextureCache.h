@@ -77,8 +77,8 @@ public:
     // `stepsPerOctave` steps of their logarithm), mirrored as asked; made now when that size is new.
     // Null when copies are not made, when it would be larger than kMaxScaledSide on a side, or when
     // it cannot be made.
-    // `exact` is the size it is drawn at, when whole pixels: a size asked for again (in a later
-    // frame, a camera at rest) is made exactly so, and is then a plain blit rather than a stretch.
+    // `exact` is the size it is drawn at, when whole pixels: a size that holds (Held: a camera at
+    // rest) is made exactly so, and is then a plain blit rather than a stretch.
     const Scaled* GetScaled(const Sprite& sprite, float scaleX, float scaleY, bool mirrorX, bool mirrorY,
                             int stepsPerOctave = kStepsPerOctave, SDL_Point exact = {});
     // The sprite nine-sliced to about width x height pixels (the sizes and `borderScale` rounded to
@@ -86,10 +86,12 @@ public:
     // it; null like GetScaled.
     const Scaled* GetSliced(const Sprite& sprite, float width, float height, float borderScale,
                             SDL_Point exact = {});
-    // Whether `key` (any number naming a size of something) was asked for in an earlier frame of
-    // the last kAskedFrames too; notes it as asked now. Forgetful when many keys meet in its table.
-    bool AskedBefore(std::uint64_t key);
-    static constexpr unsigned kAskedFrames = 30;
+    // Whether `key` (any number naming a size of something) has been asked for in each of the last
+    // kHeldFrames frames (a camera at rest, a panel done moving); notes it as asked now. A size an
+    // easing zoom passes through holds for a frame or two, not long enough to be worth making
+    // exactly. Forgetful when many keys meet in its table.
+    bool Held(std::uint64_t key);
+    static constexpr unsigned kHeldFrames = 12;
     // The sprite turned by `radians` on screen (pixel y down: positive turns clockwise), at the
     // scales rounded to kTurnedStepsPerOctave steps (a zoom remakes every angle of every limb, so
     // these steps are coarser; DrawContext covers the difference with a nearest-texel copy), its
@@ -114,6 +116,11 @@ public:
     };
     template <typename Paint>
     const Scaled* GetTile(const TileKey& key, int width, int height, Paint&& paint);
+    // Whether the tile is made (or was tried and could not be).
+    bool HasTile(const TileKey& key) const { return tiles_.count(key) != 0; }
+    // Drops the owner's tiles of this version at this step (a step its owner has moved on from),
+    // so that their buffers serve the next tiles made.
+    void DropTiles(std::uintptr_t owner, std::uint64_t version, int step);
     // Draws a copy over `dst` (whole pixels; a pixel or two off the copy's size is a nearest-texel
     // copy), tinted `color`. A large copy is drawn by its strips: transparent rows and margins are
     // skipped and opaque parts copied unblended (when the tint is opaque), which for a backdrop
@@ -122,6 +129,8 @@ public:
     // Counts frames, and now and then drops scaled copies unused for a few seconds.
     void EndFrame();
 
+    // Copies made since the cache was (a measure of churn).
+    std::uint64_t copiesMade() const { return copiesMade_; }
     std::size_t scaledCount() const {
         return scaled_.size() + sliced_.size() + turned_.size() + tiles_.size();
     }
@@ -200,12 +209,13 @@ private:
     }
     struct Asked {
         std::uint64_t key = 0;
-        unsigned first = 0, last = 0;  // frames of this run of asks
+        unsigned first = 0, last = 0;  // frames of this run of asks, one every frame
         bool used = false;
     };
     std::array<Asked, 2048> asked_{};
     unsigned frame_ = 0;
     unsigned generation_ = 0;
+    std::uint64_t copiesMade_ = 0;
 };
 
 template <typename Paint>

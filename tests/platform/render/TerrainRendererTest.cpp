@@ -152,4 +152,55 @@ TEST_F(TerrainRendererTest, AGroundThatMovesEveryFrameIsDrawnWhereItIsNow) {
     }
 }
 
+// A ground across a wider screen (some two dozen tiles) seen by a camera that zooms.
+class TerrainZoomTest : public ::testing::Test, public RenderFixture {
+protected:
+    TerrainZoomTest() : RenderFixture(960, 540) {
+        SceneObject* ground = scene.CreateObject("Ground");
+        ground->AddComponent<EdgeCollider2D>()->SetPoints(
+            {{-20, -1}, {-3, -1}, {1, 1.5f}, {4, 0.5f}, {20, 0.5f}});
+        ground->AddComponent<TerrainRenderer>();
+    }
+    static std::size_t Differing(const Image& a, const Image& b, int tolerance) {
+        std::size_t n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) n += !Near(a.At(x, y), b.At(x, y), tolerance);
+        return n;
+    }
+};
+
+TEST_F(TerrainZoomTest, ANewZoomsTilesArePaintedAFewAFrameAndEndAsAViewAtRestShows) {
+    camera->orthographicSize = 5;
+    Draw();
+    const std::uint64_t whole = render.textures()->copiesMade();  // the first frame paints them all
+    for (unsigned f = 0; f < TextureCache::kHeldFrames + 2; ++f) Draw();
+    // The zoom eases out over a few steps, as the rider's camera does, and comes to rest. A whole
+    // view of tiles (some 27 here) is never painted in one frame: a few for the step it comes to,
+    // and those of the columns and row a widening view brings in at the step it shows.
+    std::vector<Image> frames;
+    std::uint64_t most = 0;
+    for (int f = 0; f < 60; ++f) {
+        camera->orthographicSize += (5.6f - camera->orthographicSize) * 0.15f;
+        const std::uint64_t before = render.textures()->copiesMade();
+        frames.push_back(Draw());
+        most = std::max(most, render.textures()->copiesMade() - before);
+    }
+    camera->orthographicSize = 5.6f;
+    for (unsigned f = 0; f < 40; ++f) {
+        const std::uint64_t before = render.textures()->copiesMade();
+        frames.push_back(Draw());
+        most = std::max(most, render.textures()->copiesMade() - before);
+    }
+    EXPECT_LE(most, static_cast<std::uint64_t>(TerrainRenderer::kTilesPerFrame + 8));
+    EXPECT_LT(most, whole / 2);
+    // The same view drawn afresh and held: what the zoom ends on, pixel for pixel.
+    ASSERT_TRUE(render.UseOffscreen(960, 540));
+    Image rest;
+    for (int f = 0; f < 40; ++f) rest = Draw();
+    EXPECT_EQ(Differing(frames.back(), rest, 0), 0u);
+    // Meanwhile the tiles drawn last stood in, stretched: the ground was never missing anywhere.
+    for (std::size_t f = 60; f < frames.size(); ++f)
+        EXPECT_LT(Differing(frames[f], rest, 24), static_cast<std::size_t>(960 * 540 / 100)) << "frame " << f;
+}
+
 }  // namespace

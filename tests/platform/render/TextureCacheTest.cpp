@@ -49,9 +49,9 @@ TEST_F(TextureCacheTest, CopiesAreMadeAtTheirSizeAndSharedWithinAStep) {
     EXPECT_EQ(cache->GetScaled(*sprite, 1000, 1, false, false), nullptr);  // too large to copy
 }
 
-TEST_F(TextureCacheTest, ASizeAskedForAgainInALaterFrameIsMadeExactly) {
-    // 130 x 65 pixels lies between two steps of 128 x 64: a stretched copy, until the same size is
-    // asked for again in a later frame (a camera at rest), which gets a copy of just that size.
+TEST_F(TextureCacheTest, ASizeThatHoldsIsMadeExactly) {
+    // 130 x 65 pixels lies between two steps of 128 x 64: a stretched copy, until the same size has
+    // been asked for every frame for a while (a camera at rest), which gets a copy of just that size.
     struct Way {
         const char* name;
         std::function<const TextureCache::Scaled*(TextureCache&, const Sprite&, SDL_Point)> get;
@@ -72,15 +72,22 @@ TEST_F(TextureCacheTest, ASizeAskedForAgainInALaterFrameIsMadeExactly) {
         ASSERT_NE(first, nullptr);
         EXPECT_NE(first->width, 130);
         EXPECT_EQ(way.get(*cache, *sprite, {130, 65}), first);  // twice in one frame: two of a sprite
+        // An easing zoom's sizes last a frame or two each: stretched copies of the step.
+        for (SDL_Point passing : {SDL_Point{133, 66}, SDL_Point{133, 66}, SDL_Point{132, 66}}) {
+            cache->EndFrame();
+            const TextureCache::Scaled* copy = way.get(*cache, *sprite, passing);
+            ASSERT_NE(copy, nullptr);
+            EXPECT_NE(copy->width, passing.x);
+        }
+        for (unsigned f = 0; f < TextureCache::kHeldFrames; ++f) {
+            cache->EndFrame();
+            way.get(*cache, *sprite, {130, 65});
+        }
         cache->EndFrame();
-        const TextureCache::Scaled* again = way.get(*cache, *sprite, {130, 65});
-        ASSERT_NE(again, nullptr);
-        EXPECT_EQ(again->width, 130);
-        EXPECT_EQ(again->height, 65);
-        cache->EndFrame();
-        const TextureCache::Scaled* passing = way.get(*cache, *sprite, {133, 66});  // a zoom passing by
-        ASSERT_NE(passing, nullptr);
-        EXPECT_NE(passing->width, 133);
+        const TextureCache::Scaled* held = way.get(*cache, *sprite, {130, 65});
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->width, 130);
+        EXPECT_EQ(held->height, 65);
     }
 }
 
