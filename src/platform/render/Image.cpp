@@ -130,37 +130,35 @@ Image Image::Scaled(int width, int height) const {
     return out;
 }
 
-void Image::ScaleInto(Image& out, int width, int height) const {
-    if (width <= 0 || height <= 0 || empty()) {
-        out.Reset(0, 0);
-        return;
-    }
-    ResampleScratch& scratch = Scratch();
-    std::vector<Texel>& source = scratch.source;
-    source.resize(pixels_.size());
-    for (std::size_t i = 0; i < pixels_.size(); ++i) {
-        const Rgba8 p = pixels_[i];
+namespace {
+
+void Premultiply(const std::vector<Rgba8>& pixels, std::vector<Texel>& source) {
+    source.resize(pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const Rgba8 p = pixels[i];
         const float a = p.a / 255.0f;
         source[i] = {p.r * a, p.g * a, p.b * a, a};
     }
-    // Rows first (to the new width), then columns (to the new height).
-    Taps& across = scratch.across;
-    Taps& down = scratch.down;
-    AxisTaps(width_, width, across);
-    AxisTaps(height_, height, down);
-    std::vector<Texel>& rows = scratch.rows;
-    rows.resize(static_cast<std::size_t>(width) * height_);
-    for (int y = 0; y < height_; ++y)
+}
+
+// Source rows [y0, y1) resampled across to `width` texels into `rows`.
+void ScaleAcross(const std::vector<Texel>& source, int sourceWidth, const Taps& across, int width,
+                 std::vector<Texel>& rows, int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
         for (int x = 0; x < width; ++x) {
             Texel sum{};
             for (int k = across.first[x]; k < across.first[x] + across.count[x]; ++k) {
-                const Texel& s = source[static_cast<std::size_t>(y) * width_ + across.index[k]];
+                const Texel& s = source[static_cast<std::size_t>(y) * sourceWidth + across.index[k]];
                 for (int c = 0; c < 4; ++c) sum[c] += s[c] * across.weight[k];
             }
             rows[static_cast<std::size_t>(y) * width + x] = sum;
         }
-    out.Reset(width, height);
-    for (int y = 0; y < height; ++y)
+}
+
+// Rows [y0, y1) of the result resampled down from `rows`, back to straight alpha.
+void ScaleDown(const std::vector<Texel>& rows, const Taps& down, int width, std::vector<Rgba8>& out, int y0,
+               int y1) {
+    for (int y = y0; y < y1; ++y)
         for (int x = 0; x < width; ++x) {
             Texel sum{};
             for (int k = down.first[y]; k < down.first[y] + down.count[y]; ++k) {
@@ -171,10 +169,72 @@ void Image::ScaleInto(Image& out, int width, int height) const {
             auto channel = [](float v) {
                 return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f)));
             };
-            out.pixels_[static_cast<std::size_t>(y) * width + x] =
+            out[static_cast<std::size_t>(y) * width + x] =
                 a > 0 ? Rgba8{channel(sum[0] / a), channel(sum[1] / a), channel(sum[2] / a), channel(a * 255)}
                       : Rgba8{};
         }
+}
+
+}  // namespace
+
+void Image::ScaleInto(Image& out, int width, int height) const {
+    if (width <= 0 || height <= 0 || empty()) {
+        out.Reset(0, 0);
+        return;
+    }
+    ResampleScratch& scratch = Scratch();
+    Premultiply(pixels_, scratch.source);
+    // Rows first (to the new width), then columns (to the new height).
+    AxisTaps(width_, width, scratch.across);
+    AxisTaps(height_, height, scratch.down);
+    scratch.rows.resize(static_cast<std::size_t>(width) * height_);
+    ScaleAcross(scratch.source, width_, scratch.across, width, scratch.rows, 0, height_);
+    out.Reset(width, height);
+    ScaleDown(scratch.rows, scratch.down, width, out.pixels_, 0, height);
+}
+
+struct ImageScaling::Buffers {
+    std::vector<Texel> source, rows;
+    Taps across, down;
+};
+
+ImageScaling::ImageScaling() : buffers_(std::make_unique<Buffers>()) {}
+ImageScaling::~ImageScaling() = default;
+
+void ImageScaling::Begin(const Image& from, int width, int height) {
+    result_.Reset(0, 0);
+    sourceWidth_ = from.width();
+    sourceHeight_ = from.height();
+    width_ = width;
+    height_ = height;
+    across_ = down_ = 0;
+    busy_ = width > 0 && height > 0 && !from.empty();
+    if (!busy_) return;
+    Buffers& b = *buffers_;
+    Premultiply(from.pixels(), b.source);
+    AxisTaps(sourceWidth_, width, b.across);
+    AxisTaps(sourceHeight_, height, b.down);
+    b.rows.resize(static_cast<std::size_t>(width) * sourceHeight_);
+    result_.Reset(width, height);
+}
+
+bool ImageScaling::Advance(std::size_t pixels) {
+    if (!busy_) return false;
+    Buffers& b = *buffers_;
+    const int rows =
+        static_cast<int>(std::clamp<std::size_t>(pixels / static_cast<std::size_t>(width_), 1, 1 << 20));
+    if (across_ < sourceHeight_) {
+        const int end = std::min(sourceHeight_, across_ + rows);
+        ScaleAcross(b.source, sourceWidth_, b.across, width_, b.rows, across_, end);
+        across_ = end;
+        return false;
+    }
+    const int end = std::min(height_, down_ + rows);
+    ScaleDown(b.rows, b.down, width_, result_.pixels(), down_, end);
+    down_ = end;
+    if (down_ < height_) return false;
+    busy_ = false;
+    return true;
 }
 
 void Image::Mirror(bool horizontal, bool vertical) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,4 +63,30 @@ public:
 private:
     int width_ = 0, height_ = 0;
     std::vector<Rgba8> pixels_;
+};
+
+// Image::ScaleInto done a part at a time, so that a large resampling can be spread over frames:
+// the same pixels. Its buffers are kept from one resampling to the next.
+class ImageScaling {
+public:
+    ImageScaling();
+    ~ImageScaling();
+    ImageScaling(const ImageScaling&) = delete;
+    ImageScaling& operator=(const ImageScaling&) = delete;
+
+    // Starts resampling `from` (read now; it need not outlive this) to width x height.
+    void Begin(const Image& from, int width, int height);
+    // Does about `pixels` pixels' worth of the work: true when that finished it (result()).
+    bool Advance(std::size_t pixels);
+    bool busy() const { return busy_; }
+    void Cancel() { busy_ = false; }
+    Image& result() { return result_; }
+
+private:
+    struct Buffers;
+    std::unique_ptr<Buffers> buffers_;
+    Image result_;
+    int sourceWidth_ = 0, sourceHeight_ = 0, width_ = 0, height_ = 0;
+    int across_ = 0, down_ = 0;  // source rows resampled across, result rows resampled down
+    bool busy_ = false;
 };

@@ -51,6 +51,13 @@ TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {
             return TileKey{0, 0, i, 0, 0};
         },
         16);
+    drawnLast_.reserve(64);
+    // Cutting a copy into strips needs room for the widest copy and the strips of a large one.
+    cut_.column.reserve(kMaxScaledSide);
+    cut_.runs.reserve(kMaxScaledSide / 8);
+    cut_.above.reserve(kMaxScaledSide / 8);
+    cut_.below.reserve(kMaxScaledSide / 8);
+    spread_.strips.reserve(1024);
     SDL_RendererInfo info{};
     scalesCopies_ =
         renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -79,6 +86,9 @@ void TextureCache::DropCopies() {
     drop(sliced_, spareSliced_);
     drop(turned_, spareTurned_);
     drop(tiles_, spareTiles_);
+    spread_.scaling.Cancel();
+    spread_.retiring = false;
+    drawnLast_.clear();
 }
 
 void TextureCache::SetScalesCopies(bool on) {
@@ -235,10 +245,27 @@ const TextureCache::Scaled* TextureCache::GetScaled(const Sprite& sprite, float 
         const std::uint64_t exactKey = keyOf(exact.x, exact.y);
         if (Held(exactKey) || scaled_.count(exactKey)) w = exact.x, h = exact.y;
     }
-    const std::uint64_t key = keyOf(w, h);
+    const std::uint64_t key = keyOf(w, h), who = keyOf(0, 0);
+    const bool large = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) >= kSpreadPixels &&
+                       w <= kMaxScaledSide && h <= kMaxScaledSide;
     if (auto it = scaled_.find(key); it != scaled_.end()) {
         it->second.lastUsed = frame_;
-        return it->second.made() ? &it->second : nullptr;
+        if (!it->second.made()) return nullptr;
+        if (large) drawnLast_[who] = key;
+        return &it->second;
+    }
+    if (large) {
+        if (const Scaled* standIn = DrawnLast(who)) {
+            if (!spread_.scaling.busy()) {
+                const Image& pixels = SpriteLibrary::Instance().Pixels(sprite);
+                spread_.key = key;
+                spread_.who = who;
+                spread_.mirrorX = mirrorX;
+                spread_.mirrorY = mirrorY;
+                spread_.scaling.Begin(pixels, w, h);
+            }
+            return standIn;
+        }
     }
     Scaled& made = Emplace(scaled_, spareScaled_, key);
     made.lastUsed = frame_;
@@ -247,7 +274,32 @@ const TextureCache::Scaled* TextureCache::GetScaled(const Sprite& sprite, float 
     if (pixels.empty()) return nullptr;
     pixels.ScaleInto(scratch_, w, h);
     scratch_.Mirror(mirrorX, mirrorY);
-    return Made(made, scratch_);
+    const Scaled* out = Made(made, scratch_);
+    if (out && large) drawnLast_[who] = key;
+    return out;
+}
+
+const TextureCache::Scaled* TextureCache::DrawnLast(std::uint64_t who) {
+    const auto last = drawnLast_.find(who);
+    if (last == drawnLast_.end()) return nullptr;
+    const auto it = scaled_.find(last->second);
+    if (it == scaled_.end() || !it->second.made()) return nullptr;
+    it->second.lastUsed = frame_;
+    return &it->second;
+}
+
+void TextureCache::FinishSpread() {
+    if (scaled_.count(spread_.key)) return;  // made at once meanwhile
+    Image& image = spread_.scaling.result();
+    image.Mirror(spread_.mirrorX, spread_.mirrorY);
+    Scaled& entry = Emplace(scaled_, spareScaled_, spread_.key);
+    entry.lastUsed = frame_;
+    entry.strips.swap(spread_.strips);
+    if (!Made(entry, image)) return;
+    auto& last = drawnLast_[spread_.who];
+    spread_.retired = last;
+    spread_.retiring = last != spread_.key;
+    last = spread_.key;
 }
 
 TextureCache::Scaled* TextureCache::Made(Scaled& entry, const Image& image) {
@@ -588,6 +640,20 @@ bool TextureCache::Held(std::uint64_t key) {
 }
 
 void TextureCache::EndFrame() {
+    if (spread_.retiring) {
+        spread_.retiring = false;
+        const auto it = scaled_.find(spread_.retired);
+        if (it != scaled_.end() && it->second.lastUsed != frame_) {
+            Destroy(it->second);
+            spread_.strips = std::move(it->second.strips);
+            auto node = scaled_.extract(it);
+            if (spareScaled_.size() < static_cast<std::size_t>(kSpareNodes))
+                spareScaled_.push_back(std::move(node));
+        } else if (it != scaled_.end()) {
+            spread_.retiring = true;  // still drawn (by something else at that size): not yet
+        }
+    }
+    if (spread_.scaling.busy() && spread_.scaling.Advance(kSpreadPerFrame)) FinishSpread();
     ++frame_;
     if (frame_ % 60 != 0) return;
     auto sweep = [this](auto& copies, auto& spares) {

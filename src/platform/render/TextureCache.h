@@ -79,6 +79,9 @@ public:
     // it cannot be made.
     // `exact` is the size it is drawn at, when whole pixels: a size that holds (Held: a camera at
     // rest) is made exactly so, and is then a plain blit rather than a stretch.
+    // A large copy (a backdrop layer) at a new size is made a part a frame, kSpreadPerFrame pixels'
+    // worth, while the copy of the sprite drawn last stands in (drawn stretched), so that a zoom
+    // costs no frame tens of milliseconds; without one it is made at once.
     const Scaled* GetScaled(const Sprite& sprite, float scaleX, float scaleY, bool mirrorX, bool mirrorY,
                             int stepsPerOctave = kStepsPerOctave, SDL_Point exact = {});
     // The sprite nine-sliced to about width x height pixels (the sizes and `borderScale` rounded to
@@ -126,7 +129,8 @@ public:
     // skipped and opaque parts copied unblended (when the tint is opaque), which for a backdrop
     // layer (sky above a silhouette, solid below it) saves most of the blending.
     void DrawCopy(const Scaled& copy, const SDL_Rect& dst, SDL_Color color);
-    // Counts frames, and now and then drops scaled copies unused for a few seconds.
+    // Counts frames, goes on with a large copy being made (see GetScaled), and now and then drops
+    // scaled copies unused for a few seconds.
     void EndFrame();
 
     // Copies made since the cache was (a measure of churn).
@@ -142,6 +146,8 @@ public:
     // Of a part of the image (null when the part is empty or not inside it).
     static SDL_Texture* Make(SDL_Renderer* renderer, const Image& image, const SDL_Rect& area);
 
+    static constexpr std::size_t kSpreadPixels = 256 * 256;
+    static constexpr std::size_t kSpreadPerFrame = 64 * 1024;
     static constexpr int kStepsPerOctave = 32;
     static constexpr int kTurnedStepsPerOctave = 8;
     static constexpr int kMaxScaledSide = 4096;
@@ -216,6 +222,21 @@ private:
     unsigned frame_ = 0;
     unsigned generation_ = 0;
     std::uint64_t copiesMade_ = 0;
+    // The large copy being made a part a frame, and for each sprite and mirroring the key of its
+    // large copy drawn last (the stand-in).
+    struct Spread {
+        ImageScaling scaling;
+        std::uint64_t key = 0, who = 0;
+        bool mirrorX = false, mirrorY = false;
+        // The stand-in the finished copy replaced: dropped once a frame has gone by without it,
+        // so its buffers serve the next large copy.
+        std::uint64_t retired = 0;
+        bool retiring = false;
+        std::vector<Strip> strips;  // the last one retired's, for the next one's
+    } spread_;
+    std::unordered_map<std::uint64_t, std::uint64_t> drawnLast_;
+    const Scaled* DrawnLast(std::uint64_t who);
+    void FinishSpread();
 };
 
 template <typename Paint>

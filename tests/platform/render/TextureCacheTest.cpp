@@ -5,6 +5,7 @@
 #include "platform/render/OffscreenTarget.h"
 #include "platform/render/TextureCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -88,6 +89,46 @@ TEST_F(TextureCacheTest, ASizeThatHoldsIsMadeExactly) {
         ASSERT_NE(held, nullptr);
         EXPECT_EQ(held->width, 130);
         EXPECT_EQ(held->height, 65);
+    }
+}
+
+TEST_F(TextureCacheTest, ALargeCopyAtANewSizeIsMadeAPartAFrameWhileTheOneDrawnLastStandsIn) {
+    // A backdrop-like sprite: a hill of one colour, half see-through sky above it.
+    SpriteLibrary::Instance().Define(
+        {"cache_hills", 256, 64, {0.5f, 0.5f}, 32, {}, [](Painter& p) {
+             p.Fill(Shape::Box((p.lo() + p.hi()) * 0.5f, (p.hi() - p.lo()) * 0.5f),
+                    Color{0.8f, 0.6f, 0.9f, 0.5f});
+             p.Fill(Shape::Circle({p.lo().x + 3, p.lo().y}, 1.6f), Color::Hex(0x6E4526));
+         }});
+    const Sprite* hills = SpriteLibrary::Instance().Find("cache_hills");
+    ASSERT_NE(hills, nullptr);
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "mirrored" : "upright");
+        auto make = [&](TextureCache& c, float scale) {
+            return c.GetScaled(*hills, scale, scale, mirrored, false);
+        };
+        cache = std::make_unique<TextureCache>(target->renderer());
+        cache->DrawInto(target->frame());
+        const TextureCache::Scaled* first = make(*cache, 2);  // the first of it: made at once
+        ASSERT_NE(first, nullptr);
+        ASSERT_GE(static_cast<std::size_t>(first->width) * first->height, TextureCache::kSpreadPixels);
+        int stoodIn = 0;
+        const TextureCache::Scaled* next = first;
+        for (; next == first && stoodIn < 100; ++stoodIn) {
+            cache->EndFrame();
+            next = make(*cache, 2.5f);
+        }
+        EXPECT_GT(stoodIn, 2);
+        ASSERT_NE(next, nullptr);
+        // What it ends as: the copy made at once, pixel for pixel.
+        TextureCache fresh(target->renderer());
+        fresh.DrawInto(target->frame());
+        const TextureCache::Scaled* direct = make(fresh, 2.5f);
+        ASSERT_NE(direct, nullptr);
+        ASSERT_EQ(next->width, direct->width);
+        ASSERT_EQ(next->height, direct->height);
+        EXPECT_TRUE(std::equal(next->image.pixels(), next->image.pixels() + next->width * next->height,
+                               direct->image.pixels()));
     }
 }
 
