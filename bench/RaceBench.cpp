@@ -1,6 +1,6 @@
 // The ghost rider's cost: Level1 drawn with the software renderer while the rider rides right,
-// once racing a saved best run and once with ghosts switched off, and the ghost's own per-frame
-// work (sampling the track and placing its pieces) alone.
+// once racing a saved best run and once with ghosts switched off, the ghost's own per-frame work
+// (sampling the track and placing its pieces) alone, and one sample of the recording of a run.
 #include "Bench.h"
 #include "platform/DataDir.h"
 #include "platform/Engine.h"
@@ -12,6 +12,7 @@
 #include "platform/render/RenderModule.h"
 #include "platform/ui/EventSystem.h"
 #include "race/GhostRider.h"
+#include "race/GhostTrack.h"
 #include "race/RaceTimer.h"
 
 #include <algorithm>
@@ -68,7 +69,7 @@ SUNDOWN_BENCH(ghost_rider) {
     }
     // Rides with and without the ghost in turn, the fastest of each kept: the machine's load
     // changes more between two measurements than the ghost costs.
-    double withGhost = 1e300, without = 1e300, ghostOnly = 1e300;
+    double withGhost = 1e300, without = 1e300, ghostOnly = 1e300, capture = 1e300;
     for (int round = 0; round < 3; ++round) {
         for (const bool ghosts : {true, false}) {
             Preferences::Shared().SetInt(GhostRider::PrefKey, ghosts ? 1 : 0);
@@ -83,6 +84,14 @@ SUNDOWN_BENCH(ghost_rider) {
             if (ghosts)
                 ghostOnly =
                     std::min(ghostOnly, MinNanosPerIteration(2000, [&] { ride.ghost->LateUpdate(); }));
+            if (SceneObject* rider = ride.engine.ActiveScene().Find("Rider"); rider && !ghosts) {
+                // A fresh recording each round, as a run starts one: its pages are new to it.
+                GhostTrack track;
+                track.Begin(rider->transform());
+                float time = 0;
+                capture = std::min(capture, MinNanosPerIteration(
+                                                1000, [&] { track.Capture(time += GhostTrack::kInterval); }));
+            }
         }
     }
     Preferences::CloseShared();
@@ -93,4 +102,5 @@ SUNDOWN_BENCH(ghost_rider) {
     Report("no_ghost_frame_us", without / 1000, "us");
     Report("ghost_frame_cost_ratio", withGhost / without, "x");
     Report("ghost_update_us", ghostOnly / 1000, "us");
+    Report("ghost_capture_us", capture / 1000, "us");
 }

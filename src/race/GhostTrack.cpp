@@ -25,21 +25,27 @@ bool HasSpriteBelow(const Transform& t) {
     return false;
 }
 
+// lround clamped to 16 bits. Worked out here for the values that fit (lround is a library call, and
+// a capture makes five a node); by the library, as ever, outside them.
 std::int16_t Quantize(float v, float steps) {
-    return static_cast<std::int16_t>(std::clamp(std::lround(v * steps), -32767L, 32767L));
+    const float f = v * steps;
+    if (f >= -32767.0f && f <= 32767.0f) {
+        // The whole part towards zero and an exact rest, halves rounded away from zero: lround's way.
+        const int whole = static_cast<int>(f);
+        const float part = f - static_cast<float>(whole);
+        return static_cast<std::int16_t>(whole + (part >= 0.5f) - (part <= -0.5f));
+    }
+    return static_cast<std::int16_t>(std::clamp(std::lround(f), -32767L, 32767L));
 }
 
-float Angle(float degrees) { return std::remainder(degrees, 360.0f); }
+// An angle in [-180, 180] is its own remainder.
+float Angle(float degrees) {
+    return std::fabs(degrees) <= 180.0f ? degrees : std::remainder(degrees, 360.0f);
+}
 
-// A pose as it is stored: what the file holds, so that comparing two tells whether to write.
-struct Stored {
-    std::int32_t x = 0, y = 0;  // the root keeps float bits here
-    std::int16_t rot = 0, sx = 0, sy = 0;
-    bool active = true;
-    bool operator==(const Stored&) const = default;
-};
+}  // namespace
 
-Stored Store(const GhostTrack::Pose& p, bool root) {
+GhostTrack::Stored GhostTrack::Store(const Pose& p, bool root) {
     Stored s;
     if (root) {
         s.x = std::bit_cast<std::int32_t>(p.position.x);
@@ -55,8 +61,8 @@ Stored Store(const GhostTrack::Pose& p, bool root) {
     return s;
 }
 
-GhostTrack::Pose Load(const Stored& s, bool root) {
-    GhostTrack::Pose p;
+GhostTrack::Pose GhostTrack::Load(const Stored& s, bool root) {
+    Pose p;
     p.position = root ? Vec2{std::bit_cast<float>(s.x), std::bit_cast<float>(s.y)}
                       : Vec2{static_cast<float>(s.x) / kUnit, static_cast<float>(s.y) / kUnit};
     p.rotation = static_cast<float>(s.rot) / kDegree;
@@ -65,14 +71,13 @@ GhostTrack::Pose Load(const Stored& s, bool root) {
     return p;
 }
 
-}  // namespace
-
 void GhostTrack::Begin(const Transform& root) {
     nodes_.clear();
     times_.clear();
     poses_.clear();
     sources_.clear();
     cursor_ = 0;
+    interval_ = kInterval;
     // Depth first, so a parent always comes before its children.
     const auto visit = [this](const auto& self, const Transform& t, int parent) -> void {
         if (parent >= 0 && !HasSpriteBelow(t)) return;
@@ -95,13 +100,31 @@ void GhostTrack::Begin(const Transform& root) {
         for (const Transform* c : t.children()) self(self, *c, index);
     };
     visit(visit, root, -1);
-    // About two minutes of riding before the vectors grow.
-    times_.reserve(3000);
-    poses_.reserve(3000 * nodes_.size());
+    // All the room the recording will have, taken now rather than in the middle of the ride.
+    room_ = std::max<std::size_t>(2, kMaxBytes / (sizeof(Stored) * nodes_.size()));
+    times_.reserve(room_);
+    poses_.reserve(room_ * nodes_.size());
+}
+
+// Makes room without growing: every other sample goes (the first stays), and samples come half as
+// often from now on, so the track still spans the whole run.
+void GhostTrack::Thin() {
+    const std::size_t n = nodes_.size();
+    std::size_t kept = 0;
+    for (std::size_t s = 0; s < times_.size(); s += 2, ++kept) {
+        times_[kept] = times_[s];
+        std::copy_n(poses_.begin() + static_cast<std::ptrdiff_t>(s * n), n,
+                    poses_.begin() + static_cast<std::ptrdiff_t>(kept * n));
+    }
+    times_.resize(kept);
+    poses_.resize(kept * n);
+    interval_ *= 2;
+    cursor_ = 0;
 }
 
 void GhostTrack::Capture(float time) {
     if (sources_.empty() || (!times_.empty() && time < times_.back())) return;
+    if (times_.size() == room_) Thin();
     times_.push_back(time);
     for (std::size_t i = 0; i < sources_.size(); ++i) {
         const Transform& t = *sources_[i];
@@ -122,8 +145,8 @@ void GhostTrack::Capture(float time) {
         const Vec3 scale = t.localScale();
         p.scale = {scale.x, scale.y};
         p.active = t.gameObject().activeSelf();
-        // Through the stored form, so a live ghost and one read back from the file are the same.
-        poses_.push_back(Load(Store(p, root), root));
+        // Kept in the stored form, so a live ghost and one read back from the file are the same.
+        poses_.push_back(Store(p, root));
     }
 }
 
@@ -133,22 +156,23 @@ void GhostTrack::Sample(float time, std::vector<Pose>& out) const {
     if (times_.empty()) return;
     if (cursor_ >= times_.size() || times_[cursor_] > time) cursor_ = 0;
     while (cursor_ + 1 < times_.size() && times_[cursor_ + 1] <= time) ++cursor_;
-    const Pose* a = &poses_[cursor_ * n];
+    const Stored* a = &poses_[cursor_ * n];
     if (cursor_ + 1 == times_.size() || time <= times_[cursor_]) {
-        std::copy(a, a + n, out.begin());
+        for (std::size_t i = 0; i < n; ++i) out[i] = Load(a[i], i == 0);
         return;
     }
-    const Pose* b = &poses_[(cursor_ + 1) * n];
+    const Stored* b = &poses_[(cursor_ + 1) * n];
     const float span = times_[cursor_ + 1] - times_[cursor_];
     const float f = span > 0 ? std::clamp((time - times_[cursor_]) / span, 0.0f, 1.0f) : 0.0f;
     for (std::size_t i = 0; i < n; ++i) {
+        const Pose from = Load(a[i], i == 0), to = Load(b[i], i == 0);
         Pose& p = out[i];
-        p = a[i];
-        p.position = a[i].position + (b[i].position - a[i].position) * f;
-        p.rotation = a[i].rotation + Mathf::DeltaAngle(a[i].rotation, b[i].rotation) * f;
+        p = from;
+        p.position = from.position + (to.position - from.position) * f;
+        p.rotation = from.rotation + Mathf::DeltaAngle(from.rotation, to.rotation) * f;
         // A turn (a scale flipping sign) happens at once rather than squashing through zero.
-        if ((a[i].scale.x < 0) == (b[i].scale.x < 0) && (a[i].scale.y < 0) == (b[i].scale.y < 0))
-            p.scale = a[i].scale + (b[i].scale - a[i].scale) * f;
+        if ((from.scale.x < 0) == (to.scale.x < 0) && (from.scale.y < 0) == (to.scale.y < 0))
+            p.scale = from.scale + (to.scale - from.scale) * f;
     }
 }
 
@@ -171,7 +195,7 @@ std::string GhostTrack::Encode() const {
     for (std::size_t s = 0; s < times_.size(); ++s) {
         w.F32(times_[s]);
         for (std::size_t i = 0; i < nodes_.size(); ++i) {
-            const Stored now = Store(poses_[s * nodes_.size() + i], i == 0);
+            const Stored& now = poses_[s * nodes_.size() + i];
             const Stored& was = last[i];
             std::uint8_t mask = 0;
             if (s == 0 || now.x != was.x || now.y != was.y) mask |= kPos;
@@ -257,7 +281,7 @@ bool GhostTrack::Decode(std::string_view bytes, GhostTrack& out, std::string& er
             if (mask & kActive) st.active = mask & kActiveOn;
             const Pose p = Load(st, i == 0);
             if (!std::isfinite(p.position.x) || !std::isfinite(p.position.y)) r.ok = false;
-            t.poses_.push_back(p);
+            t.poses_.push_back(st);
         }
     }
     if (!r.ok || r.left() != 0) {

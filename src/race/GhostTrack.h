@@ -6,10 +6,14 @@
 //
 // Stored inside a saved best run (a section of its InputRecording), small: after the first sample
 // a node writes only what changed, and below the rider's root positions and scales are kept to
-// 1/1024 of a unit and rotations to 1/100 of a degree.
+// 1/1024 of a unit and rotations to 1/100 of a degree. In memory the samples are kept in that same
+// stored form, in room taken once when the recording begins (kMaxBytes at most): a run that fills
+// it drops every other sample and goes on sampling half as often, so a recording never grows in
+// the middle of a ride and a long one still covers the whole run.
 #include "platform/Math.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +22,8 @@ class Transform;
 
 class GhostTrack {
 public:
-    static constexpr float kInterval = 0.04f;  // scaled seconds between samples
+    static constexpr float kInterval = 0.04f;           // scaled seconds between samples, at first
+    static constexpr std::size_t kMaxBytes = 4u << 20;  // the recorded poses' room
 
     struct Node {
         std::string name;
@@ -40,10 +45,12 @@ public:
     const std::vector<Node>& nodes() const { return nodes_; }
     std::size_t samples() const { return times_.size(); }
     float duration() const { return times_.empty() ? 0.0f : times_.back(); }
+    // Scaled seconds between samples now: kInterval, doubled each time the recording filled its room.
+    float interval() const { return interval_; }
 
     // Starts a track of the tree under `root`; the transforms must outlive the recording.
     void Begin(const Transform& root);
-    // Appends the tree's pose at run time `time` (not before the last sample's).
+    // Appends the tree's pose at run time `time` (not before the last sample's); allocates nothing.
     void Capture(float time);
     bool recording() const { return !sources_.empty(); }
 
@@ -55,9 +62,22 @@ public:
     static bool Decode(std::string_view bytes, GhostTrack& out, std::string& error);
 
 private:
+    // A pose as the file holds it, so comparing two tells whether to write.
+    struct Stored {
+        std::int32_t x = 0, y = 0;  // the root keeps float bits here
+        std::int16_t rot = 0, sx = 0, sy = 0;
+        bool active = true;
+        bool operator==(const Stored&) const = default;
+    };
+    static Stored Store(const Pose& p, bool root);
+    static Pose Load(const Stored& s, bool root);
+    void Thin();
+
     std::vector<Node> nodes_;
     std::vector<float> times_;
-    std::vector<Pose> poses_;  // samples() rows of nodes_.size()
+    std::vector<Stored> poses_;  // samples() rows of nodes_.size()
+    std::size_t room_ = 0;       // samples that fit in the poses' room
+    float interval_ = kInterval;
     std::vector<const Transform*> sources_;
     mutable std::size_t cursor_ = 0;  // runs play forwards: the last sample found
 };

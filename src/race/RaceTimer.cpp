@@ -78,7 +78,7 @@ void RaceTimer::LateUpdate() {
     }
     // After the frame's animation: the pose the player sees.
     const float t = Elapsed();
-    if (track.recording() && t >= track.duration() + GhostTrack::kInterval) track.Capture(t);
+    if (track.recording() && t >= track.duration() + track.interval()) track.Capture(t);
 }
 
 void RaceTimer::Finish(bool isWin) {

@@ -298,6 +298,71 @@ TEST(GhostTrack, ReadBackItGivesThePosesItRecorded) {
     EXPECT_FALSE(GhostTrack::Decode(bytes + "x", back, error));
 }
 
+// A ride longer than the recording's room: the room is taken once, so the track thins itself (every
+// other sample, then samples half as often) instead of growing, and still spans the whole ride.
+TEST(GhostTrack, ARideLongerThanItsRoomStillSpansTheWholeRide) {
+    EngineFixture world;
+    SceneObject* root = world.scene.CreateObject("Root");
+    SceneObject* arm = world.scene.CreateObject("Arm", &root->transform());
+    arm->AddComponent<SpriteRenderer>()->sprite = "arm";
+    GhostTrack track;
+    track.Begin(root->transform());
+    // The pose tells the time it was taken at: the root's x is the frame, the arm's y a ramp.
+    const auto pose = [&](int frame) {
+        root->transform().SetPosition({static_cast<float>(frame), 0, 0});
+        arm->transform().SetLocalPosition({0, static_cast<float>(frame % 20000) / 1024.0f, 0});
+    };
+    pose(0);
+    track.Capture(0);
+    int frame = 0;
+    // Frames of 1/60 s, captured when due as a race does, until the room has filled twice, and on.
+    std::size_t after = 0;
+    while (track.interval() < 4 * GhostTrack::kInterval || ++after < 1000) {
+        ++frame;
+        const float time = static_cast<float>(frame) / 60.0f;
+        if (time < track.duration() + track.interval()) continue;
+        pose(frame);
+        track.Capture(time);
+    }
+    ++frame;
+    pose(frame);
+    track.Capture(static_cast<float>(frame) / 60.0f);  // the finish comes whenever it comes
+    EXPECT_EQ(track.interval(), 4 * GhostTrack::kInterval);
+
+    GhostTrack back;
+    std::string error;
+    ASSERT_TRUE(GhostTrack::Decode(track.Encode(), back, error)) << error;
+    struct Case {
+        const char* what;
+        float time;
+        int frame;  // whose pose it must show
+    };
+    const std::vector<Case> cases = {
+        {"the start", 0, 0},
+        {"the finish", static_cast<float>(frame) / 60.0f, frame},
+        {"after the finish", 1e6f, frame},
+    };
+    for (const GhostTrack* t : {&track, &back}) {
+        ASSERT_EQ(t->samples(), track.samples());
+        EXPECT_EQ(t->duration(), static_cast<float>(frame) / 60.0f);
+        std::vector<GhostTrack::Pose> poses;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            t->Sample(c.time, poses);
+            EXPECT_EQ(poses[0].position.x, static_cast<float>(c.frame));
+            EXPECT_EQ(poses[1].position.y, static_cast<float>(c.frame % 20000) / 1024.0f);
+        }
+        // In between, the ghost moves on with the ride rather than stopping where the room filled.
+        float last = -1;
+        for (float time = 0; time < t->duration(); time += 7.3f) {
+            t->Sample(time, poses);
+            EXPECT_NEAR(poses[0].position.x, time * 60.0f, 4 * GhostTrack::kInterval * 60.0f) << time;
+            EXPECT_GT(poses[0].position.x, last) << time;
+            last = poses[0].position.x;
+        }
+    }
+}
+
 // The same kind of crash test as the preference store's: a writer saving new bests one after
 // another, killed at random moments; every time, what is left reads as one whole best run, and the
 // best time is never slower than it was.
