@@ -6,6 +6,7 @@
 #include "platform/SceneObject.h"
 #include "platform/render/LineRenderer.h"
 #include "world/RopeBridge.h"
+#include "world/RopeSweeps.h"
 
 using namespace bench;
 
@@ -26,10 +27,12 @@ SUNDOWN_BENCH(rope_bridge) {
     rope->segmentLength = 40;
     engine.EndActivationBatch();
     engine.Frame(1.0f / 60);  // Start builds the rope
+    RopeSweeps& sweeps = engine.Module<RopeSweeps>();
     // The anchor sways so the rope never comes to rest.
     const double ns = MinNanosPerIteration(2000, [&](std::size_t i) {
         start.SetPosition({0.3f * static_cast<float>(i % 7), 0, 0});
         rope->Update();
+        sweeps.AfterUpdate();  // where a frame finishes its ropes' steps
     });
     DoNotOptimize(rope->segments());
     Report("rope_bridge_us", ns / 1000.0, "us");

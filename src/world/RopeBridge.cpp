@@ -5,6 +5,7 @@
 #include "platform/Time.h"
 #include "platform/TypeRegistry.h"
 #include "platform/render/LineRenderer.h"
+#include "world/RopeSweeps.h"
 
 #include <algorithm>
 
@@ -13,9 +14,9 @@ SUNDOWN_REGISTER_COMPONENT(RopeBridge);
 namespace {
 
 // Holds points i and i + 1 of a rope at their rest distance.
-inline void ApplyLink(std::vector<RopeSegment>& points, int i, float rest) {
-    Vec2& a = points[static_cast<std::size_t>(i)].posNow;
-    Vec2& b = points[static_cast<std::size_t>(i) + 1].posNow;
+inline void ApplyLink(RopeSegment* points, int i, float rest) {
+    Vec2& a = points[i].posNow;
+    Vec2& b = points[i + 1].posNow;
     const Vec2 ab = a - b;
     const float d = ab.Length();
     // Stretched, the correction pulls i + 1 towards i; squeezed, it pushes them apart: both are
@@ -57,16 +58,23 @@ void RopeBridge::Start() {
     ready_ = true;
 }
 
-void RopeBridge::Update() {
-    if (!ready_) return;
-    if (asleep() && StartPoint->position().xy() == restStart_ && EndPoint->position().xy() == restEnd_)
-        return;  // at rest, and the line stands where it was drawn
-    Simulate();
-    DrawRope();
+void RopeBridge::OnEnable() { sweeps_ = &gameObject().scene().engine().Module<RopeSweeps>(); }
+
+void RopeBridge::OnDisable() {
+    if (waiting_) sweeps_->Finish(*this);
 }
 
-void RopeBridge::Simulate() {
+void RopeBridge::Update() {
     if (!ready_) return;
+    if (waiting_) sweeps_->Finish(*this);  // stepped twice in one frame
+    if (asleep() && StartPoint->position().xy() == restStart_ && EndPoint->position().xy() == restEnd_)
+        return;  // at rest, and the line stands where it was drawn
+    Move();
+    waiting_ = true;
+    sweeps_->Add(*this);
+}
+
+void RopeBridge::Move() {
     const Vec2 pull = Vec2{0, -1} * Time::fixedDeltaTime();
     for (std::size_t i = 1; i < ropeSegments.size(); ++i) {
         RopeSegment& s = ropeSegments[i];
@@ -75,37 +83,53 @@ void RopeBridge::Simulate() {
         s.posNow += v + pull;
     }
     // The anchors hold still while the passes run: read them once.
-    const Vec2 start = StartPoint->position().xy(), end = EndPoint->position().xy();
-    ApplyConstraints(start, end);
+    start_ = StartPoint->position().xy();
+    end_ = EndPoint->position().xy();
+}
+
+void RopeBridge::EndStep() {
+    waiting_ = false;
     float moved = 0;  // squared
     for (const RopeSegment& s : ropeSegments) moved = std::max(moved, (s.posNow - s.posOld).SqrLength());
-    const bool still = moved < kRestMove * kRestMove && start == restStart_ && end == restEnd_;
+    const bool still = moved < kRestMove * kRestMove && start_ == restStart_ && end_ == restEnd_;
     restFrames_ = still ? restFrames_ + 1 : 0;
-    restStart_ = start;
-    restEnd_ = end;
+    restStart_ = start_;
+    restEnd_ = end_;
+    DrawRope();
 }
 
 // The passes as a diagonal sweep rather than one after another. Link i of a pass needs link i - 1 of
 // its own pass and link i + 1 of the pass before, nothing else, so link i of pass k and link i - 2 of
 // pass k + 1 (which touch different points) are worked on together: each link still starts from
 // exactly the values it would find pass after pass, so the rope comes out bit for bit the same, but
-// the processor is no longer left waiting on one square root and division after another.
-void RopeBridge::ApplyConstraints(Vec2 start, Vec2 end) {
-    // Only the anchors' own passes set the ends: nothing but them moves the first point, and the last
-    // is put back on its anchor just before each pass's last link.
-    ropeSegments.front().posNow = start;
-    const int links = static_cast<int>(ropeSegments.size()) - 1;
-    if (links == 0) {
-        ropeSegments.back().posNow = end;
+// the processor is no longer left waiting on one square root and division after another. Ropes of
+// one shape take the same steps, so theirs are worked on side by side as well.
+void RopeBridge::ApplyConstraints(std::span<RopeBridge* const> ropes) {
+    constexpr std::size_t kMost = 8;
+    if (ropes.size() > kMost) {
+        ApplyConstraints(ropes.first(kMost));
+        ApplyConstraints(ropes.subspan(kMost));
         return;
     }
-    const int passes = constraintPasses;
-    const float rest = ropeSegLen;
-    for (int step = 0; step < links + 2 * (passes - 1); ++step) {
+    RopeSegment* points[kMost];
+    float rest[kMost];
+    for (std::size_t r = 0; r < ropes.size(); ++r) {
+        RopeBridge& rope = *ropes[r];
+        points[r] = rope.ropeSegments.data();
+        rest[r] = rope.ropeSegLen;
+        // Only the anchors' own passes set the ends: nothing but them moves the first point, and the
+        // last is put back on its anchor just before each pass's last link.
+        rope.ropeSegments.front().posNow = rope.start_;
+        if (rope.ropeSegments.size() == 1) rope.ropeSegments.back().posNow = rope.end_;
+    }
+    const int links = static_cast<int>(ropes[0]->ropeSegments.size()) - 1;
+    const int passes = ropes[0]->constraintPasses;
+    for (int step = 0; links > 0 && step < links + 2 * (passes - 1); ++step) {
         const int last = step - (links - 1);  // twice the pass whose last link is at this step
-        if (last >= 0 && last % 2 == 0 && last / 2 < passes) ropeSegments.back().posNow = end;
+        if (last >= 0 && last % 2 == 0 && last / 2 < passes)
+            for (std::size_t r = 0; r < ropes.size(); ++r) points[r][links].posNow = ropes[r]->end_;
         for (int pass = last > 0 ? (last + 1) / 2 : 0; pass <= std::min(passes - 1, step / 2); ++pass)
-            ApplyLink(ropeSegments, step - 2 * pass, rest);
+            for (std::size_t r = 0; r < ropes.size(); ++r) ApplyLink(points[r], step - 2 * pass, rest[r]);
     }
 }
 

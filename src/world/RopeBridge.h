@@ -6,12 +6,16 @@
 // Each frame takes one step of the fixed physics length, whatever the frame delta. A rope that has
 // come to rest (no point moving kRestMove in kRestFrames frames running) sleeps until an anchor
 // moves: the posts of a bridge hold still, and their ropes then cost nothing.
+// The frame update moves the points and reads the anchors; the passes and the drawing follow after
+// every Update (RopeSweeps), with the other ropes of the same shape.
 #include "platform/Component.h"
 #include "world/RopeSegment.h"
 
+#include <span>
 #include <vector>
 
 class LineRenderer;
+class RopeSweeps;
 
 class RopeBridge : public Component {
     SUNDOWN_COMPONENT(RopeBridge)
@@ -34,18 +38,27 @@ public:
     bool asleep() const { return restFrames_ >= kRestFrames; }
 
     void Start() override;
+    void OnEnable() override;
     void Update() override;
+    void OnDisable() override;
     void Describe(Fields& f) override;
 
-    // One step of the rope and its constraint passes (the frame update's work, before drawing).
-    void Simulate();
-
 private:
-    void ApplyConstraints(Vec2 start, Vec2 end);  // every pass
+    friend class RopeSweeps;
+    void Move();  // the points' own motion, and the anchors read for the passes
+    // Every pass of each rope (all of one shape), as a diagonal sweep.
+    static void ApplyConstraints(std::span<RopeBridge* const> ropes);
+    bool SameShape(const RopeBridge& other) const {
+        return ropeSegments.size() == other.ropeSegments.size() && constraintPasses == other.constraintPasses;
+    }
+    void EndStep();  // counts the frames at rest and draws the line
     void DrawRope();
 
     std::vector<RopeSegment> ropeSegments;
     bool ready_ = false;
     int restFrames_ = 0;            // frames running in which no point moved kRestMove
     Vec2 restStart_{}, restEnd_{};  // the anchors as the last step found them
+    Vec2 start_{}, end_{};          // the anchors as this step found them
+    RopeSweeps* sweeps_ = nullptr;  // where its steps finish
+    bool waiting_ = false;          // its step is left to finish there
 };

@@ -255,6 +255,96 @@ INSTANTIATE_TEST_SUITE_P(RopeBridge, RopeSweep,
                                            SweepCase{"FewPassesLongRope", 40, 4, 0.2f, {0, 0}, {5, -1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// In its frame update, which comes after the ropes' (so a rope it reaches has stepped this frame
+// but not finished the step), switches one object off and takes another away at once.
+class TakeAway : public Component {
+    SUNDOWN_COMPONENT(TakeAway)
+public:
+    SceneObject *switchOff = nullptr, *destroy = nullptr;
+    int frames = 0, at = 0;
+    void Update() override {
+        if (++frames != at) return;
+        switchOff->SetActive(false);
+        destroy->scene().DestroyImmediate(destroy);
+    }
+};
+
+// Ropes of one shape finish their steps side by side after the frame's updates, more of them than
+// go together at once, beside ropes of other shapes; each still comes out as it would alone. One
+// switched off between its step and the end of the frame keeps its whole step, and one taken away
+// then is gone from the rest's sweep.
+TEST(RopeBridge, RopesSweptTogetherGiveEachItsOwnBits) {
+    EngineFixture w;
+    struct Rope {
+        SweepCase shape;
+        RopeBridge* rope = nullptr;
+        Transform *start = nullptr, *end = nullptr;
+        std::optional<PassAfterPass> reference;
+    };
+    std::vector<SweepCase> shapes;
+    for (int i = 0; i < 6; ++i) {
+        const float x = static_cast<float>(i);
+        shapes.push_back({"Sign",
+                          6,
+                          15,
+                          0.1f + 0.01f * static_cast<float>(i % 3),
+                          {7.65f + x, 0.42f},
+                          {7.66f + x, -0.05f}});
+    }
+    shapes.push_back({"Bridge", 24, 50, 0.12f, {0, 0}, {4, 0.5f}});
+    shapes.push_back({"FewPasses", 6, 4, 0.1f, {3, 0}, {3.2f, -0.3f}});
+    std::vector<Rope> ropes(shapes.size());
+    for (std::size_t k = 0; k < shapes.size(); ++k) ropes[k].shape = shapes[k];
+    w.engine.BeginActivationBatch();
+    for (Rope& r : ropes) {
+        r.start = &w.scene.CreateObject("Start")->transform();
+        r.end = &w.scene.CreateObject("End")->transform();
+        SceneObject* o = w.scene.CreateObject("Rope");
+        r.rope = o->AddComponent<RopeBridge>();
+        r.rope->lineRenderer = o->AddComponent<LineRenderer>();
+        r.rope->StartPoint = r.start;
+        r.rope->EndPoint = r.end;
+        r.rope->segmentLength = r.shape.points;
+        r.rope->ropeSegLen = r.shape.rest;
+        r.rope->constraintPasses = r.shape.passes;
+    }
+    constexpr int kTakenAt = 30;
+    TakeAway* take = w.scene.CreateObject("TakeAway")->AddComponent<TakeAway>();
+    take->switchOff = &ropes[2].rope->gameObject();
+    take->destroy = &ropes[4].rope->gameObject();
+    take->at = kTakenAt;
+    w.engine.EndActivationBatch();
+    for (int frame = 1; frame <= 60; ++frame) {
+        for (std::size_t k = 0; k < ropes.size(); ++k) {
+            Rope& r = ropes[k];
+            const float t = 0.05f * static_cast<float>(frame) + 0.4f * static_cast<float>(k);
+            const Vec2 start = r.shape.from + Vec2{0.3f * std::sin(t), 0.2f * std::cos(1.3f * t)};
+            const Vec2 end = r.shape.to + Vec2{0.4f * std::cos(0.7f * t), 0.3f * std::sin(t)};
+            r.start->SetPosition({start, 0});
+            r.end->SetPosition({end, 0});
+            if (k == 2 && frame > kTakenAt) continue;
+            if (!r.reference) r.reference.emplace(start, r.shape.points, r.shape.rest, r.shape.passes);
+            r.reference->Step(start, end);
+        }
+        w.Frames(1);
+        if (frame == kTakenAt) ropes.erase(ropes.begin() + 4);
+        for (const Rope& r : ropes) {
+            const std::vector<RopeSegment>& points = r.rope->segments();
+            ASSERT_EQ(points.size(), r.reference->now.size());
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                ASSERT_EQ(points[i].posNow, r.reference->now[i])
+                    << r.shape.name << ", frame " << frame << ", point " << i;
+                ASSERT_EQ(points[i].posOld, r.reference->old[i])
+                    << r.shape.name << ", frame " << frame << ", point " << i;
+            }
+        }
+    }
+    // The line of the rope switched off shows the step it took in its last frame.
+    LineRenderer* line = ropes[2].rope->lineRenderer;
+    for (std::size_t i = 0; i < ropes[2].reference->now.size(); ++i)
+        EXPECT_EQ(line->GetPosition(static_cast<int>(i)), (Vec3{ropes[2].reference->now[i], 0})) << i;
+}
+
 TEST(RopeBridge, NoPassesIsAContentError) {
     LogCapture log;
     RopeWorld w({0, 0}, {6, 0}, [](RopeBridge& r) { r.constraintPasses = 0; });
