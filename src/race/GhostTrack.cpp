@@ -77,6 +77,7 @@ void GhostTrack::Begin(const Transform& root) {
     poses_.clear();
     sources_.clear();
     cursor_ = 0;
+    rowsAt_ = kNoRows;
     interval_ = kInterval;
     // Depth first, so a parent always comes before its children.
     const auto visit = [this](const auto& self, const Transform& t, int parent) -> void {
@@ -120,12 +121,14 @@ void GhostTrack::Thin() {
     poses_.resize(kept * n);
     interval_ *= 2;
     cursor_ = 0;
+    rowsAt_ = kNoRows;
 }
 
 void GhostTrack::Capture(float time) {
     if (sources_.empty() || (!times_.empty() && time < times_.back())) return;
     if (times_.size() == room_) Thin();
     times_.push_back(time);
+    rowsAt_ = kNoRows;  // the last sample's row gains a next
     for (std::size_t i = 0; i < sources_.size(); ++i) {
         const Transform& t = *sources_[i];
         Pose p;
@@ -156,16 +159,23 @@ void GhostTrack::Sample(float time, std::vector<Pose>& out) const {
     if (times_.empty()) return;
     if (cursor_ >= times_.size() || times_[cursor_] > time) cursor_ = 0;
     while (cursor_ + 1 < times_.size() && times_[cursor_ + 1] <= time) ++cursor_;
-    const Stored* a = &poses_[cursor_ * n];
+    if (rowsAt_ != cursor_) {
+        rows_.resize(2 * n);
+        const std::size_t rows = cursor_ + 1 < times_.size() ? 2 : 1;
+        for (std::size_t i = 0; i < rows * n; ++i) rows_[i] = Load(poses_[cursor_ * n + i], i % n == 0);
+        rowsAt_ = cursor_;
+    }
+    const Pose* a = rows_.data();
     if (cursor_ + 1 == times_.size() || time <= times_[cursor_]) {
-        for (std::size_t i = 0; i < n; ++i) out[i] = Load(a[i], i == 0);
+        std::copy(a, a + n, out.begin());
         return;
     }
-    const Stored* b = &poses_[(cursor_ + 1) * n];
+    const Pose* b = a + n;
     const float span = times_[cursor_ + 1] - times_[cursor_];
     const float f = span > 0 ? std::clamp((time - times_[cursor_]) / span, 0.0f, 1.0f) : 0.0f;
     for (std::size_t i = 0; i < n; ++i) {
-        const Pose from = Load(a[i], i == 0), to = Load(b[i], i == 0);
+        const Pose& from = a[i];
+        const Pose& to = b[i];
         Pose& p = out[i];
         p = from;
         p.position = from.position + (to.position - from.position) * f;
@@ -288,6 +298,7 @@ bool GhostTrack::Decode(std::string_view bytes, GhostTrack& out, std::string& er
         error = "damaged ghost track";
         return false;
     }
+    t.rows_.resize(2 * t.nodes_.size());  // before the ghost's first frame
     out = std::move(t);
     return true;
 }

@@ -80,4 +80,9 @@ private:
     float interval_ = kInterval;
     std::vector<const Transform*> sources_;
     mutable std::size_t cursor_ = 0;  // runs play forwards: the last sample found
+    // The poses of the samples at and after the cursor, read out of the stored form: a sample lasts
+    // a few frames.
+    mutable std::vector<Pose> rows_;
+    mutable std::size_t rowsAt_ = kNoRows;
+    static constexpr std::size_t kNoRows = ~std::size_t{0};
 };
