@@ -59,8 +59,9 @@ void AnimalAnimator::PlayDashParticles() {
 
 void AnimalAnimator::Flip(Vec2 input) {
     if (input.x == 0 || !CanFlip || !graphics) return;
-    const float x = input.x > 0 ? localXScale : -localXScale;
-    graphics->SetLocalScale({x, localXScale, localXScale});
+    const Vec3 scale{input.x > 0 ? localXScale : -localXScale, localXScale, localXScale};
+    // Steered the same way as before: the whole rig under the graphics need not hear of it.
+    if (!Mathf::SameBits(graphics->localScale(), scale)) graphics->SetLocalScale(scale);
 }
 
 void AnimalAnimator::PlayInjuredAnimation(bool front) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -97,8 +98,11 @@ TEST(AnimalAnimator, FlipFacesTheInputAndKeepsTheFacingWithoutIt) {
         w.graphics->SetLocalScale({2, 2, 2});
         w.Steps(1);  // Init reads the base scale
         w.animalAnimator->Flip({-1, 0});
+        const std::uint32_t before = w.graphics->version();
         w.animalAnimator->Flip({c.x, 0.5f});
         EXPECT_EQ(w.graphics->localScale(), (Vec3{c.expectedX, 2, 2})) << "input x " << c.x;
+        // Only a turn round is a change the rig and the physics under the graphics hear of.
+        EXPECT_EQ(w.graphics->version() != before, c.expectedX > 0) << "input x " << c.x;
         EXPECT_EQ(w.motor->FacingRight(), c.expectedX > 0) << "input x " << c.x;
     }
 }

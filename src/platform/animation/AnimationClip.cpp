@@ -55,8 +55,9 @@ BonePose AnimationClip::Sample(const Track& track, float t) const {
         t1 = k[i + 1].time;
     }
     const float u = t1 > t0 ? Mathf::Clamp01((t - t0) / (t1 - t0)) : 0.0f;
+    // j lies within one key of the segment, so a loop wraps it by one cycle at most.
     auto at = [&](int j) -> const Key& {
-        if (loop) return k[static_cast<std::size_t>(((j % n) + n) % n)];
+        if (loop) return k[static_cast<std::size_t>(j < 0 ? j + n : (j >= n ? j - n : j))];
         return k[static_cast<std::size_t>(Mathf::Clamp(j, 0, n - 1))];
     };
     const Key &a = at(i), &b = at(i + 1);

@@ -16,11 +16,6 @@ namespace {
 using Type = AnimatorParameterType;
 using Mode = AnimatorConditionMode;
 
-Vec2 Rotate(Vec2 v, float degrees) {
-    const float a = degrees * kDeg2Rad, c = std::cos(a), s = std::sin(a);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
-
 std::string_view TypeLabel(Type t) { return EnumNames<Type>::names[static_cast<int>(t)]; }
 
 // Shows the parameters as one record in the dump and the developer overlay.
@@ -270,6 +265,17 @@ void Animator::ApplySprites(const AnimationMachine::State& s, float stateTime) {
     }
 }
 
+Vec2 Animator::Turn::Apply(Vec2 v, float by) {
+    if (!known || !Mathf::SameBits(by, degrees)) {
+        const float a = by * kDeg2Rad;
+        degrees = by;
+        c = std::cos(a);
+        s = std::sin(a);
+        known = true;
+    }
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
 void Animator::Apply() {
     const auto& bones = controller->bones;
     // Posed position and angle of each bone in the bones' common parent space, parents first.
@@ -281,15 +287,22 @@ void Animator::Apply() {
         float angle = b.restAngle + p.angle;
         if (parent >= 0 && static_cast<std::size_t>(parent) < i &&
             bindings_[static_cast<std::size_t>(parent)].transform) {
-            const Binding& q = bindings_[static_cast<std::size_t>(parent)];
+            Binding& q = bindings_[static_cast<std::size_t>(parent)];
             const float turn = q.transform->localRotation() - q.restAngle;
             at = q.transform->localPosition().xy() +
-                 Rotate(b.restPosition.xy() - q.restPosition.xy() + p.position, turn);
+                 q.childTurn.Apply(b.restPosition.xy() - q.restPosition.xy() + p.position, turn);
             angle += turn;
         }
         if (!b.transform) continue;
-        b.transform->SetLocalPose({at, b.restPosition.z}, angle,
-                                  {b.restScale.x * p.scale.x, b.restScale.y * p.scale.y, b.restScale.z});
+        const Vec3 position{at, b.restPosition.z};
+        const Vec3 scale{b.restScale.x * p.scale.x, b.restScale.y * p.scale.y, b.restScale.z};
+        // A bone the pose leaves where it is (held by a clip, or not keyed at all) is not touched,
+        // so nothing below it hears of a change.
+        if (Mathf::SameBits(b.transform->localPosition(), position) &&
+            Mathf::SameBits(b.transform->localRotation(), angle) &&
+            Mathf::SameBits(b.transform->localScale(), scale))
+            continue;
+        b.transform->SetLocalPose(position, angle, scale);
     }
 }
 

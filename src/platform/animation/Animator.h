@@ -51,12 +51,20 @@ public:
     void Describe(Fields& f) override;
 
 private:
+    // A bone's turn from its rest angle and its cosine and sine, worked out again only for another
+    // turn than the last: its children all turn by it, and a bone at rest keeps it frame after frame.
+    struct Turn {
+        float degrees = 0, c = 1, s = 0;
+        bool known = false;
+        Vec2 Apply(Vec2 v, float by);  // v turned by `by` degrees
+    };
     struct Binding {
         Transform* transform = nullptr;
         SpriteRenderer* sprite = nullptr;
         Vec3 restPosition;
         float restAngle = 0;
         Vec3 restScale{1, 1, 1};
+        Turn childTurn;  // of this bone, for its children
     };
     int Parameter(std::string_view name, AnimatorParameterType a, AnimatorParameterType b) const;
     void Set(std::string_view name, float value, AnimatorParameterType a, AnimatorParameterType b);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -242,6 +244,31 @@ TEST_F(AnimatorTest, ARigChildTurnsAndMovesWithItsParent) {
     EXPECT_NEAR(hand->localRotation(), 90, 1e-3f);
     EXPECT_NEAR(hand->localPosition().x, 1, 1e-4f);
     EXPECT_NEAR(hand->localPosition().y, 0, 1e-4f);
+}
+
+TEST_F(AnimatorTest, ASwingingParentCarriesItsChildEveryFrameAndAHeldPoseIsNotTouched) {
+    Param("Hold", Type::Bool);
+    State("Swing", Add(Clip("Swing", 1, {Angle(0, 0), Angle(0.5f, 90)})));
+    State("Held", Hold("Held", 30));
+    Go("Swing", "Held", {When("Hold", Mode::If)});
+    Start();
+    // 0.05 s frames: the arm's angle changes every frame, and the hand, 1 below its pivot, swings
+    // round with whatever angle the arm has now.
+    for (int frame = 0; frame < 12; ++frame) {
+        Frames(1);
+        const float a = arm->localRotation() * kDeg2Rad;
+        EXPECT_NEAR(hand->localPosition().x, std::sin(a), 1e-5f) << "frame " << frame;
+        EXPECT_NEAR(hand->localPosition().y, -std::cos(a), 1e-5f) << "frame " << frame;
+        EXPECT_NEAR(hand->localRotation(), arm->localRotation(), 1e-4f) << "frame " << frame;
+    }
+    animator->SetBool("Hold", true);
+    Frames(2);
+    ASSERT_EQ(StateName(), "Held");
+    const std::uint32_t armVersion = arm->version(), handVersion = hand->version();
+    Frames(3);
+    EXPECT_NEAR(arm->localRotation(), 30, 1e-4f);
+    EXPECT_EQ(arm->version(), armVersion) << "a held bone is not set again";
+    EXPECT_EQ(hand->version(), handVersion) << "nor is its child";
 }
 
 TEST_F(AnimatorTest, ADisabledMachineHoldsItsPose) {
