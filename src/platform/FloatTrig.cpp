@@ -54,20 +54,48 @@ double CosKernel(double r) {
 constexpr double kRoundingShift = 0x1.8p52;
 constexpr double kFastQuadrants = 0x1p30;  // below this, the quadrant count fits an int64
 
-// sin and cos of x together: x reduced to r in [-pi/4, pi/4] and its quadrant.
-void SinCos(float x, double& s, double& c) {
-    if (!std::isfinite(x)) {
-        s = c = std::numeric_limits<double>::quiet_NaN();
-        return;
-    }
+// x reduced to r in [-pi/4, pi/4] and its quadrant; false (and nothing set) for an infinity or NaN.
+bool Reduce(float x, double& r, long long& quadrant) {
+    if (!std::isfinite(x)) return false;
     const double q = static_cast<double>(x) * kTwoOverPi;
     const bool fast = std::fabs(q) < kFastQuadrants;
     const double k = fast ? (q + kRoundingShift) - kRoundingShift : std::nearbyint(q);
     // Near zero x needs no reduction, and the subtraction would turn -0 into +0 (sin -0 is -0).
-    const double r = k == 0 ? static_cast<double>(x) : (static_cast<double>(x) - k * kPio2Hi) - k * kPio2Lo;
+    r = k == 0 ? static_cast<double>(x) : (static_cast<double>(x) - k * kPio2Hi) - k * kPio2Lo;
+    quadrant = fast ? static_cast<long long>(k) & 3
+                    : static_cast<long long>(std::fmod(k, 4.0) + 4.0) % 4;  // fmod is exact
+    return true;
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// sin x alone: the one kernel its quadrant needs.
+double Sin(float x) {
+    double r;
+    long long quadrant;
+    if (!Reduce(x, r, quadrant)) return kNaN;
+    const double v = quadrant & 1 ? CosKernel(r) : SinKernel(r);
+    return quadrant & 2 ? -v : v;
+}
+
+// cos x alone.
+double Cos(float x) {
+    double r;
+    long long quadrant;
+    if (!Reduce(x, r, quadrant)) return kNaN;
+    const double v = quadrant & 1 ? SinKernel(r) : CosKernel(r);
+    return quadrant == 1 || quadrant == 2 ? -v : v;
+}
+
+// sin and cos of x together.
+void SinCos(float x, double& s, double& c) {
+    double r;
+    long long quadrant;
+    if (!Reduce(x, r, quadrant)) {
+        s = c = kNaN;
+        return;
+    }
     const double sr = SinKernel(r), cr = CosKernel(r);
-    const long long quadrant = fast ? static_cast<long long>(k) & 3
-                                    : static_cast<long long>(std::fmod(k, 4.0) + 4.0) % 4;  // fmod is exact
     switch (quadrant) {
         case 0: s = sr, c = cr; break;
         case 1: s = cr, c = -sr; break;
@@ -90,17 +118,9 @@ double Atan01(double t) {
 
 extern "C" {
 
-float sinf(float x) {
-    double s, c;
-    SinCos(x, s, c);
-    return static_cast<float>(s);
-}
+float sinf(float x) { return static_cast<float>(Sin(x)); }
 
-float cosf(float x) {
-    double s, c;
-    SinCos(x, s, c);
-    return static_cast<float>(c);
-}
+float cosf(float x) { return static_cast<float>(Cos(x)); }
 
 // Compilers turn a sinf and a cosf of the same angle into one call of this.
 void sincosf(float x, float* sin, float* cos) {

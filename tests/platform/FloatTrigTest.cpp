@@ -69,6 +69,24 @@ TEST(FloatTrig, StaysWithinOneUlpOfTheTrueValue) {
     EXPECT_LE(worst, 1);
 }
 
+// sinf and cosf alone work out only the series their quadrant needs; sincosf works out both. Called
+// through pointers, so the compiler cannot fold a sin and a cos of the same angle into one sincosf.
+TEST(FloatTrig, SinAndCosAloneGiveTheBitsOfTheirPair) {
+    float (*volatile sin)(float) = ::sinf;
+    float (*volatile cos)(float) = ::cosf;
+    void (*volatile both)(float, float*, float*) = ::sincosf;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> small(-7, 7), large(-2e6f, 2e6f);
+    int mismatches = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const float x = i % 4 == 0 ? large(random) : small(random);
+        float s, c;
+        both(x, &s, &c);
+        mismatches += Bits(sin(x)) != Bits(s) || Bits(cos(x)) != Bits(c);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(FloatTrig, SpecialCasesFollowTheCStandard) {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     const float pi = 0x1.921fb6p+1f, halfPi = 0x1.921fb6p+0f;
