@@ -50,6 +50,7 @@ Vec3 FloatingSprite::PositionAt(float t) const {
 
 void FloatingSprite::Update() {
     const Vec3 p = PositionAt(Time::time());
-    if (useLocalPosition) transform().SetLocalPosition(p);
-    else transform().SetPosition(p);
+    Transform& t = transform();
+    if (!useLocalPosition) t.SetPosition(p);
+    else if (!Mathf::SameBits(t.localPosition(), p)) t.SetLocalPosition(p);  // paused: no change
 }

@@ -42,14 +42,22 @@ void Parallax::LateUpdate() {
     const Vec3 here = transform().position();
     const float camX = Cam->position().x;
     if (isFollow) {
-        transform().SetPosition({camX, here.y, here.z});
+        MoveTo({camX, here.y, here.z});
         return;
     }
     const float dist = camX * ParallaxEffect * (isReverse ? -1.0f : 1.0f);
     parallaxPosition = {startPos + dist, here.y, here.z};
-    transform().SetPosition(parallaxPosition);
+    MoveTo(parallaxPosition);
     if (!isReapting || length <= 0) return;
     const float temp = camX * (1 - ParallaxEffect) + padding;
     if (temp > startPos + length) startPos += length;
     else if (temp < startPos - length) startPos -= length;
+}
+
+void Parallax::MoveTo(Vec3 world) {
+    // What SetPosition would store; a layer already there (the camera stood still) is left alone, so
+    // its copies need not hear of a change.
+    Transform& t = transform();
+    const Vec3 local = t.parent() ? t.parent()->InverseTransformPoint(world) : world;
+    if (!Mathf::SameBits(local, t.localPosition())) t.SetLocalPosition(local);
 }

@@ -27,6 +27,8 @@ public:
     void Describe(Fields& f) override;
 
 private:
+    void MoveTo(Vec3 world);
+
     float startPos = 0;
     float length = 0;
     Transform* Cam = nullptr;

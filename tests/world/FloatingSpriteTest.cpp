@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 
 namespace {
@@ -62,8 +63,11 @@ TEST(FloatingSprite, FollowsItsPathFrameByFrameOnGameTime) {
     // Paused: it stands still.
     const Vec3 held = s->transform().localPosition();
     Time::SetTimeScale(0);
+    f.Frames(1);
+    const std::uint32_t version = s->transform().version();
     f.Frames(10);
     EXPECT_EQ(s->transform().localPosition(), held);
+    EXPECT_EQ(s->transform().version(), version) << "standing still is no change";
     Time::SetTimeScale(1);
 }
 

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <tuple>
+
 namespace {
 
 struct LayerWorld : EngineFixture {
@@ -166,6 +169,28 @@ TEST(Parallax, FollowingLayerKeepsTheCameraXAndIgnoresTheRest) {
         w.CameraAt(x);
         EXPECT_EQ(p->transform().position(), (Vec3{x, 3, 7}));
         EXPECT_FLOAT_EQ(p->StartPos(), 5);
+    }
+}
+
+// A layer is moved only when the camera moved: its copies (children) hear of nothing otherwise.
+TEST(Parallax, ALayerIsChangedOnlyWhenTheCameraMoves) {
+    const std::tuple<const char*, bool, float> cases[] = {{"parallax", false, 0.4f}, {"following", true, 0}};
+    for (auto [what, follow, factor] : cases) {
+        LayerWorld w;
+        Parallax* p = w.Layer(5, [follow = follow, factor = factor](Parallax& l) {
+            l.isFollow = follow;
+            l.ParallaxEffect = factor;
+        });
+        Transform* copy = &w.scene.CreateObject("Copy", &p->transform())->transform();
+        w.CameraAt(8);
+        const std::uint32_t layer = p->transform().version(), child = copy->version();
+        w.CameraAt(8);
+        w.Frames(2);
+        EXPECT_EQ(p->transform().version(), layer) << what;
+        EXPECT_EQ(copy->version(), child) << what;
+        w.CameraAt(9);
+        EXPECT_NE(copy->version(), child) << what;
+        EXPECT_NEAR(p->transform().position().x, follow ? 9 : 5 + 9 * factor, 1e-4f) << what;
     }
 }
 
