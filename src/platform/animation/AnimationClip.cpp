@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 SUNDOWN_REGISTER_ASSET(AnimationClip);
 
 namespace {
@@ -61,6 +63,14 @@ BonePose AnimationClip::Sample(const Track& track, float t) const {
         return k[static_cast<std::size_t>(Mathf::Clamp(j, 0, n - 1))];
     };
     const Key &a = at(i), &b = at(i + 1);
+    // Keys that all hold position 0 and scale 1 blend to exactly those, on a line or a curve alike
+    // (every difference is 0, and the curve's 2 * 1 halved is 1).
+    if (track.anglesOnly && u == u) {
+        BonePose pose;
+        pose.angle = smooth ? Spline(at(i - 1).angle, a.angle, b.angle, at(i + 2).angle, u)
+                            : Mathf::Lerp(a.angle, b.angle, u);
+        return pose;
+    }
     if (!smooth) return BonePose::Blend(PoseOf(a), PoseOf(b), u);
     const Key &p = at(i - 1), &q = at(i + 2);
     return {Spline(p.position, a.position, b.position, q.position, u),
@@ -91,7 +101,10 @@ void AnimationClip::Describe(Fields& f) {
 void AnimationClip::Loaded(const ProblemReport& problem) {
     if (!(length > 0)) problem("length", "a clip needs a positive length");
     for (std::size_t i = 0; i < tracks.size(); ++i) {
-        const Track& track = tracks[i];
+        Track& track = tracks[i];
+        track.anglesOnly = std::all_of(track.keys.begin(), track.keys.end(), [](const Key& k) {
+            return Mathf::SameBits(k.position, Vec2{0, 0}) && Mathf::SameBits(k.scale, Vec2{1, 1});
+        });
         if (track.bone.empty())
             problem(fmt::format("tracks[{}].bone", i), "a track needs the name of its bone");
         for (std::size_t j = 1; j < track.keys.size(); ++j)

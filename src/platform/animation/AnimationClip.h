@@ -33,6 +33,9 @@ class AnimationClip : public DataAsset {
         std::string bone;       // the name of a scene object under the animator
         std::vector<Key> keys;  // in time order
         void Describe(Fields& f);
+        // Built when loaded: every key holds the position 0 and the scale 1, so only the angle needs
+        // working out between keys (most tracks turn a bone and nothing else).
+        bool anglesOnly = false;
     };
     struct SpriteKey {
         std::string bone;

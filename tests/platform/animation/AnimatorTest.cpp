@@ -76,6 +76,28 @@ TEST(AnimationClipTest, SmoothClipsPassThroughTheirKeys) {
     EXPECT_GT(c->Sample(c->tracks[0], 0.3f).angle, 8.0f);
 }
 
+// A loaded clip works out only the angle of a track that keys nothing else; the pose has the same
+// bits as one worked out in full.
+TEST(AnimationClipTest, ATrackOfAnglesAloneSamplesAsAFullOne) {
+    for (const bool smooth : {false, true}) {
+        for (const bool loop : {false, true}) {
+            auto full = Clip("Turn", 1,
+                             {Angle(0.1f, -20), Angle(0.35f, 15.5f), Angle(0.6f, 40), Angle(0.8f, -7)}, loop);
+            full->smooth = smooth;
+            auto loaded = std::make_unique<AnimationClip>(*full);
+            loaded->Loaded([](std::string_view, std::string_view) { ADD_FAILURE(); });
+            ASSERT_TRUE(loaded->tracks[0].anglesOnly);
+            for (int i = -5; i <= 25; ++i) {
+                const float t = loaded->ClipTime(0.043f * static_cast<float>(i));
+                const BonePose a = full->Sample(full->tracks[0], t), b = loaded->Sample(loaded->tracks[0], t);
+                EXPECT_TRUE(Mathf::SameBits(a.angle, b.angle) && Mathf::SameBits(a.position, b.position) &&
+                            Mathf::SameBits(a.scale, b.scale))
+                    << "smooth " << smooth << " loop " << loop << " t " << t;
+            }
+        }
+    }
+}
+
 // An arm and its hand (a rig child of the arm) under an animated root.
 struct Rig {
     EngineFixture world;
