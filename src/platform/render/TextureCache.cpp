@@ -34,7 +34,7 @@ TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {
     // cut in strips: theirs have room for a few).
     auto prefill = [](auto& map, auto& spares, auto key, std::size_t strips) {
         spares.reserve(kSpareNodes);
-        for (int i = 0; i < kSpareNodes / 2; ++i) {
+        for (int i = 0; i < kSpareNodes; ++i) {
             map[key(i)].strips.reserve(strips);
             spares.push_back(map.extract(map.begin()));
         }
@@ -109,7 +109,7 @@ void TextureCache::DrawInto(SDL_Surface* frame) {
             for (int i = 0; i < count; ++i) spareImages_.emplace_back().Reserve(SpanImage::Words(side, side));
         };
         reserve(128, 48);
-        reserve(16, 128);  // a ground tile
+        reserve(48, 128);  // ground tiles: a view of them and the step standing in
         reserve(4, 256);
     }
 }

@@ -85,7 +85,9 @@ TEST_F(WindowTest, DrawsWhatTheOffscreenFrameDraws) {
     Image offscreen;
     ASSERT_TRUE(render->DrawFrame());
     ASSERT_TRUE(render->Capture(offscreen));
-    if (own) EXPECT_EQ(Differing(shown, offscreen), 0u);
+    if (own) {
+        EXPECT_EQ(Differing(shown, offscreen), 0u);
+    }
     const Vec3 at = camera->WorldToScreenPoint({1.6f, 0.6f, 0});
     for (const Image* img : {&shown, &offscreen})
         EXPECT_TRUE(Near(img->AtFromBottom(static_cast<int>(at.x), static_cast<int>(at.y)),
