@@ -19,8 +19,10 @@ namespace {
 // Stand-in for an infinite cast: far beyond any level, short enough for float precision.
 constexpr float kFarAway = 1.0e5f;
 
-// Walks the broad-phase proxies overlapping `aabb`, giving each fixture with its child index (the
-// world's own AABB query drops the child, which chains of many segments need).
+const b2BroadPhase& BroadPhase(const b2World& world) { return world.GetContactManager().m_broadPhase; }
+
+// Walks the broad-phase proxies overlapping `aabb`, giving each fixture with its child index and
+// proxy (the world's own AABB query drops the child, which chains of many segments need).
 template <typename Fn>
 void QueryProxies(const b2World& world, const b2AABB& aabb, Fn&& fn) {
     struct Walker {
@@ -28,10 +30,10 @@ void QueryProxies(const b2World& world, const b2AABB& aabb, Fn&& fn) {
         Fn* fn;
         bool QueryCallback(int32 proxyId) {
             auto* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
-            return (*fn)(proxy->fixture, proxy->childIndex);
+            return (*fn)(proxy->fixture, proxy->childIndex, proxyId);
         }
     };
-    const b2BroadPhase& bp = world.GetContactManager().m_broadPhase;
+    const b2BroadPhase& bp = BroadPhase(world);
     Walker w{&bp, &fn};
     bp.Query(&w, aabb);
 }
@@ -87,30 +89,37 @@ RaycastHit2D PhysicsQueries2D::BoxCast(Vec2 origin, Vec2 size, float angle, Vec2
     b2AABB start;
     box.ComputeAABB(&start, xf, 0);
 
-    // Starting inside: distance 0.
-    Nearest nearest;
-    QueryProxies(world, start, [&](b2Fixture* f, int child) {
-        if (!Accepts(f, mask, triggers)) return true;
-        if (b2TestOverlap(&box, 0, f->GetShape(), child, xf, f->GetBody()->GetTransform()))
-            nearest.Offer(ColliderOf(f), 0, origin, -dir, 0);
-        return true;
-    });
-    if (nearest.hit || distance == 0) return nearest.hit;
-
+    // One walk over the swept box: the shapes it overlaps where it starts are hit at distance 0
+    // (those are the proxies overlapping the start's box, which the swept one holds); the others
+    // are swept against only when nothing is hit there.
     const b2Vec2 travel = B2(dir * distance);
     b2AABB swept = start;
     swept.lowerBound = b2Min(start.lowerBound, start.lowerBound + travel);
     swept.upperBound = b2Max(start.upperBound, start.upperBound + travel);
-    QueryProxies(world, swept, [&](b2Fixture* f, int child) {
+    const b2BroadPhase& bp = BroadPhase(world);
+    Nearest nearest;
+    std::vector<Candidate>& candidates = candidates_;
+    candidates.clear();
+    QueryProxies(world, swept, [&](b2Fixture* f, int child, int proxy) {
         if (!Accepts(f, mask, triggers)) return true;
+        if (b2TestOverlap(bp.GetFatAABB(proxy), start) &&
+            b2TestOverlap(&box, 0, f->GetShape(), child, xf, f->GetBody()->GetTransform()))
+            nearest.Offer(ColliderOf(f), 0, origin, -dir, 0);
+        else if (!nearest.hit && distance > 0) candidates.push_back({f, child});
+        return true;
+    });
+    if (nearest.hit || distance == 0) return nearest.hit;
+
+    for (const Candidate& candidate : candidates) {
+        b2Fixture* f = candidate.fixture;
         b2ShapeCastInput in;
-        in.proxyA.Set(f->GetShape(), child);
+        in.proxyA.Set(f->GetShape(), candidate.child);
         in.proxyB.Set(&box, 0);
         in.transformA = f->GetBody()->GetTransform();
         in.transformB = xf;
         in.translationB = travel;
         b2ShapeCastOutput out;
-        if (!b2ShapeCast(&out, &in)) return true;
+        if (!b2ShapeCast(&out, &in)) continue;
         Vec2 normal = V2(out.normal).Normalized();
         if (Vec2::Dot(normal, dir) > 0) normal = -normal;  // facing the caster
         // Box2D stops the sweep at a small gap for shapes without real rounding (its polygon skin);
@@ -121,10 +130,9 @@ RaycastHit2D PhysicsQueries2D::BoxCast(Vec2 origin, Vec2 size, float angle, Vec2
         const float gap = std::max(b2_polygonRadius, skin - b2_polygonRadius) - real;
         const float along = gap / std::max(0.5f, -Vec2::Dot(normal, dir));
         const float d = out.lambda * distance + along;
-        if (d > distance) return true;
+        if (d > distance) continue;
         nearest.Offer(ColliderOf(f), d, V2(out.point) - normal * gap, normal, d / distance);
-        return true;
-    });
+    }
     return nearest.hit;
 }
 
@@ -147,35 +155,54 @@ RaycastHit2D PhysicsQueries2D::Raycast(Vec2 origin, Vec2 direction, float distan
     const bool triggers = Physics2D::queriesHitTriggers();
 
     // Box2D's ray cast skips shapes that contain its start; we count them as hit at distance 0.
-    Nearest nearest;
+    // The ray's walk of the broad phase visits every proxy whose box holds the start, however far
+    // the ray is clipped (the clipped segment still starts there), so one walk finds both.
     const b2Vec2 p = B2(origin);
-    b2AABB point;
-    point.lowerBound = p;
-    point.upperBound = p;
-    QueryProxies(world, point, [&](b2Fixture* f, int) {
-        if (Accepts(f, mask, triggers) && f->TestPoint(p)) nearest.Offer(ColliderOf(f), 0, origin, -dir, 0);
-        return true;
-    });
-    if (nearest.hit || distance == 0) return nearest.hit;
+    Nearest inside, nearest;
+    if (distance == 0) {
+        b2AABB point;
+        point.lowerBound = p;
+        point.upperBound = p;
+        QueryProxies(world, point, [&](b2Fixture* f, int, int) {
+            if (Accepts(f, mask, triggers) && f->TestPoint(p))
+                inside.Offer(ColliderOf(f), 0, origin, -dir, 0);
+            return true;
+        });
+        return inside.hit;
+    }
 
-    struct Ray : b2RayCastCallback {
+    // Returns what Box2D's world ray cast would after the same fixtures' answers: the fraction to
+    // clip the ray to, or its current length to go on unclipped.
+    struct Ray {
+        const b2BroadPhase* broadPhase;
+        Nearest* inside;
         Nearest* nearest;
         LayerMask mask;
         bool triggers;
         float length;
-        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
-                            float fraction) override {
-            if (!Accepts(f, mask, triggers)) return -1;
-            nearest->Offer(ColliderOf(f), fraction * length, V2(point), V2(normal), fraction);
+        Vec2 origin, dir;
+        float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+            auto* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+            b2Fixture* f = proxy->fixture;
+            if (!Accepts(f, mask, triggers)) return input.maxFraction;
+            if (f->TestPoint(input.p1)) inside->Offer(ColliderOf(f), 0, origin, -dir, 0);
+            if (inside->hit) return input.maxFraction;  // only the shapes holding the start count now
+            b2RayCastOutput out;
+            if (!f->RayCast(&out, input, proxy->childIndex)) return input.maxFraction;
+            const float fraction = out.fraction;
+            const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+            nearest->Offer(ColliderOf(f), fraction * length, V2(point), V2(out.normal), fraction);
             return fraction;
         }
-    } ray;
-    ray.nearest = &nearest;
-    ray.mask = mask;
-    ray.triggers = triggers;
-    ray.length = distance;
-    world.RayCast(&ray, p, p + B2(dir * distance));
-    return nearest.hit;
+    };
+    const b2BroadPhase& bp = BroadPhase(world);
+    Ray ray{&bp, &inside, &nearest, mask, triggers, distance, origin, dir};
+    b2RayCastInput input;
+    input.p1 = p;
+    input.p2 = p + B2(dir * distance);
+    input.maxFraction = 1.0f;
+    bp.RayCast(&ray, input);
+    return inside.hit ? inside.hit : nearest.hit;
 }
 
 int PhysicsQueries2D::OverlapCircle(Vec2 point, float radius, LayerMask mask,
@@ -195,7 +222,7 @@ int PhysicsQueries2D::OverlapCircle(Vec2 point, float radius, LayerMask mask,
     const b2Transform identity(b2Vec2(0, 0), b2Rot(0));
     b2AABB box;
     circle.ComputeAABB(&box, identity, 0);
-    QueryProxies(world, box, [&](b2Fixture* f, int child) {
+    QueryProxies(world, box, [&](b2Fixture* f, int child, int) {
         if (Accepts(f, mask, triggers) &&
             b2TestOverlap(&circle, 0, f->GetShape(), child, identity, f->GetBody()->GetTransform()))
             results.push_back(ColliderOf(f));
@@ -218,7 +245,7 @@ Collider2D* PhysicsQueries2D::OverlapPoint(Vec2 point, LayerMask mask) {
     b2AABB box;
     box.lowerBound = p;
     box.upperBound = p;
-    QueryProxies(world, box, [&](b2Fixture* f, int) {
+    QueryProxies(world, box, [&](b2Fixture* f, int, int) {
         Collider2D* c = ColliderOf(f);
         if (Accepts(f, mask, triggers) && f->TestPoint(p) && (!found || c->id() < found->id())) found = c;
         return true;

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class b2Fixture;
 class b2World;
 class Collider2D;
 class PhysicsWorld2D;
@@ -26,5 +27,11 @@ public:
 private:
     const b2World& Prepared();  // the Box2D world, with pending colliders built
 
+    // A box cast's shapes to sweep against, kept for the next cast's use.
+    struct Candidate {
+        b2Fixture* fixture;
+        int child;
+    };
     PhysicsWorld2D& world_;
+    std::vector<Candidate> candidates_;
 };

@@ -133,6 +133,58 @@ TEST_F(Physics2DQuery, RayStartingInsideAColliderHitsItAtDistanceZero) {
     EXPECT_FALSE(Physics2D::Raycast({-5, 0}, {1, 0}, 3));  // stops short
 }
 
+// A cast that starts inside one shape and crosses others: the one holding the start wins at distance
+// 0, found however the nearer hits on the way shorten the ray; a shape the mask or the trigger
+// setting leaves out does not hold it, and then the nearest shape on the way counts.
+TEST_F(Physics2DQuery, CastsStartingInsideAShapeFindItWhateverLiesOnTheWay) {
+    constexpr int kHiddenLayer = 9;
+    struct Case {
+        const char* name;
+        bool holderHidden;   // the shape holding the start is on a layer the cast leaves out
+        bool holderTrigger;  // ... or a trigger, with queries not hitting triggers
+        bool twoHolders;     // a second holder, switched on later
+        const char* expect;  // the object hit
+        float distance;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false, "Holder", 0},
+        {"two holders", false, false, true, "Holder", 0},
+        {"holder left out by the mask", true, false, false, "Near", 1.25f},
+        {"holder a trigger", false, true, false, "Near", 1.25f},
+    };
+    const LayerMask mask = LayerMask::Of(0);
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        x += 100;
+        Physics2D::SetQueriesHitTriggers(!c.holderTrigger);
+        // Shapes on the way, nearer and farther, and terrain crossing the path, before and after the
+        // holder in the broad phase.
+        Ground("Near", {x + 1.5f, 0}, {0.5f, 0.5f});
+        Object("Terrain", {x, 0})
+            ->AddComponent<EdgeCollider2D>()
+            ->SetPoints({{1.5f, -3}, {3.5f, 3}, {6, -3}});
+        SceneObject* holder = Ground("Holder", {x, 0}, {8, 8});
+        if (c.holderHidden) holder->SetLayer(kHiddenLayer);
+        holder->GetComponent<BoxCollider2D>()->SetTrigger(c.holderTrigger);
+        Ground("Ahead", {x + 2, 0.2f}, {0.5f, 0.5f});
+        if (c.twoHolders) Ground("Second", {x, 0}, {6, 6});
+        Ground("Far", {x + 3, 0}, {0.5f, 0.5f});
+        const Vec2 start{x, 0};
+        const RaycastHit2D ray = Physics2D::Raycast(start, {1, 0}, 10, mask);
+        const RaycastHit2D box = Physics2D::BoxCast(start, {0.1f, 0.1f}, 0, {1, 0}, 10, mask);
+        for (const RaycastHit2D* hit : {&ray, &box}) {
+            ASSERT_TRUE(*hit);
+            EXPECT_EQ(hit->collider->gameObject().name, c.expect);
+        }
+        EXPECT_EQ(ray.distance, c.distance);
+        EXPECT_NEAR(box.distance, c.distance > 0 ? c.distance - 0.05f : 0, 2e-3f);
+        // Short of the shapes on the way, only the holder.
+        const RaycastHit2D shortRay = Physics2D::Raycast(start, {1, 0}, 1, mask);
+        EXPECT_EQ(static_cast<bool>(shortRay), c.distance == 0);
+    }
+}
+
 TEST_F(Physics2DQuery, CircleOverlapReturnsEveryColliderOnceInAStableOrder) {
     // One object with two colliders, a body with a child collider, and one out of reach.
     SceneObject* pair = Object("Pair", {0, 0});
