@@ -62,8 +62,10 @@ public:
     // The keeper took it off (and drops its entry) or moved its entry to `slot`.
     void Unlist() { slot_ = -1; }
     void Relist(int slot) { slot_ = slot; }
-    // While quiet, changes do not list it: its keeper is making them itself.
+    // While quiet, changes do not list it: its keeper is making them itself, or does not follow
+    // the transform for now.
     void SetQuiet(bool on) { quiet_ = on; }
+    bool quiet() const { return quiet_; }
 
 private:
     friend class Transform;

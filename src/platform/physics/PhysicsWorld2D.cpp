@@ -222,6 +222,8 @@ void PhysicsWorld2D::AddBody(Rigidbody2D& rb) {
     wasAwake_.push_back(1);  // looked at after its first step
     rb.syncedVersion_ = rb.transform().version();
     static_cast<TransformWatch&>(rb).Start(rb.transform(), movedBodies_);
+    // An unsimulated body does not follow its transform: it starts from it when simulated again.
+    static_cast<TransformWatch&>(rb).SetQuiet(!rb.simulated_);
     rb.writtenPosition_ = rb.previousPosition_ = pose.p;
     rb.writtenAngle_ = rb.previousAngle_ = pose.angle;
     ApplyInterpolation(rb);
@@ -288,6 +290,7 @@ void PhysicsWorld2D::ApplyBodySettings(Rigidbody2D& rb) {
         } else {
             b->SetEnabled(false);
         }
+        static_cast<TransformWatch&>(rb).SetQuiet(!rb.simulated_);
     }
     ApplyInterpolation(rb);
     ApplyMass(rb);
@@ -775,10 +778,11 @@ void PhysicsWorld2D::WritePose(Rigidbody2D& rb) {
     // The body agrees with this write; bodies carried below it hear of it.
     Transform& t = rb.gameObject().transform();
     auto& watch = static_cast<TransformWatch&>(rb);
+    const bool quiet = watch.quiet();
     watch.SetQuiet(true);
     t.SetPositionAndRotation({rb.writtenPosition_.x, rb.writtenPosition_.y, t.position().z},
                              rb.writtenAngle_ * kRad2Deg);
-    watch.SetQuiet(false);
+    watch.SetQuiet(quiet);
     rb.syncedVersion_ = t.version();
 }
 

@@ -260,6 +260,17 @@ INSTANTIATE_TEST_SUITE_P(
                                        rb.SetSimulated(true);
                                    },
                                    "Crate",
+                                   {3, 4}},
+                      RestMoveCase{"MovedOnceSimulatedAgain",
+                                   [](TransformSyncAtRest& w) {
+                                       Rigidbody2D& rb = TransformSyncAtRest::Body(w.crate);
+                                       rb.SetSimulated(false);
+                                       w.Steps(1);
+                                       rb.SetSimulated(true);
+                                       w.Steps(1);
+                                       w.crate->transform().SetPosition({3, 4, 0});
+                                   },
+                                   "Crate",
                                    {3, 4}}));
 
 TEST_F(TransformSyncAtRest, ALayerChangedAtRestRefiltersItsContacts) {
