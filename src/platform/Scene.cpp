@@ -19,6 +19,7 @@ SceneObject* Scene::CreateObject(std::string name, Transform* parent) {
     if (parent) {
         o->transform_.parent_ = parent;
         parent->children_.push_back(&o->transform_);
+        parent->Observed();  // a child that is not fresh
         o->activeInHierarchy_ = parent->gameObject().activeInHierarchy();
     }
     engine_->NoteCreated(o);

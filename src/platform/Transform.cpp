@@ -72,6 +72,17 @@ void TransformWatch::Start(Transform& t, List& list) {
     list_ = &list;
     next_ = t.watches_;
     t.watches_ = this;
+    t.Observed();  // not listed yet: the next change must list it
+}
+
+void TransformWatch::Unlist() {
+    slot_ = -1;
+    if (transform_) transform_->Observed();
+}
+
+void TransformWatch::SetQuiet(bool on) {
+    quiet_ = on;
+    if (!on && transform_) transform_->Observed();  // the next change must list it
 }
 
 void TransformWatch::Stop() {
@@ -87,10 +98,23 @@ void TransformWatch::Stop() {
 }
 
 void Transform::Touch() {
+    if (fresh_) return;
     ++version_;
     cached_ = 0;
-    NotifyWatches();
-    for (Transform* c : children_) c->Touch();
+    bool fresh = true;
+    for (TransformWatch* w = watches_; w; w = w->next_) {
+        w->Enlist();
+        fresh = fresh && (w->listed() || w->quiet_);  // a muted list does not take it: try again
+    }
+    for (Transform* c : children_) {
+        c->Touch();
+        fresh = fresh && c->fresh_;
+    }
+    fresh_ = fresh;
+}
+
+void Transform::Unfresh() const {
+    for (const Transform* t = this; t && t->fresh_; t = t->parent_) t->fresh_ = false;
 }
 
 void Transform::Unsettle() {
@@ -134,16 +158,19 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 Vec2 Transform::TransformDirection(Vec2 local) const { return worldTurn_.Apply(local, rotation()); }
 
 void Transform::WorkOutPosition() const {
+    Observed();
     worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
     cached_ |= kPosition;
 }
 
 void Transform::WorkOutRotation() const {
+    Observed();
     worldRotation_ = parent_ ? parent_->rotation() + localRotation_ : localRotation_;
     cached_ |= kRotation;
 }
 
 void Transform::WorkOutScale() const {
+    Observed();
     worldScale_ = parent_ ? Vec3::Scale(parent_->lossyScale(), localScale_) : localScale_;
     cached_ |= kScale;
 }
@@ -210,7 +237,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Vec3 worldScale = lossyScale();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        parent_->Observed();  // a child that may not be fresh
+    }
     if (worldPositionStays) {
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
         localScale_ = {SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y), SafeDiv(worldScale.z, ps.z)};

@@ -60,11 +60,11 @@ public:
         list_->entries.push_back(this);
     }
     // The keeper took it off (and drops its entry) or moved its entry to `slot`.
-    void Unlist() { slot_ = -1; }
+    void Unlist();
     void Relist(int slot) { slot_ = slot; }
     // While quiet, changes do not list it: its keeper is making them itself, or does not follow
     // the transform for now.
-    void SetQuiet(bool on) { quiet_ = on; }
+    void SetQuiet(bool on);
     bool quiet() const { return quiet_; }
 
 private:
@@ -146,8 +146,12 @@ public:
     const ShownPoseSource* shownPoseSource() const { return shownSource_; }
 
     // Bumped on every change of this transform or one of its ancestors' changes seen through it;
-    // physics keeps the version each body and collider last agreed with.
-    std::uint32_t version() const { return version_; }
+    // physics keeps the version each body and collider last agreed with. (Changes that nobody
+    // looked at in between count as one.)
+    std::uint32_t version() const {
+        Observed();
+        return version_;
+    }
     // Enlists every watch of this transform (not of its children).
     void NotifyWatches() {
         for (TransformWatch* w = watches_; w; w = w->next_) w->Enlist();
@@ -157,7 +161,15 @@ private:
     friend class SceneObject;
     friend class Scene;
     friend class TransformWatch;
+    // Forgets the kept world pose here and below, bumps the versions and lists the watches. A subtree
+    // that nothing has looked at since its last change (no kept value, version read or watch taken
+    // off the list) is left as it is: the change would do nothing more there.
     void Touch();
+    // Something looked at this transform: its subtree and those of its ancestors are not fresh.
+    void Observed() const {
+        if (fresh_) Unfresh();
+    }
+    void Unfresh() const;
     // Forgets the world pose cached here and below without counting a change (a parent that goes
     // away while its children stay).
     void Unsettle();
@@ -177,6 +189,8 @@ private:
         Vec2 Apply(Vec2 v, float angle);
     };
     mutable std::uint8_t cached_ = 0;
+    // Changed, and nothing here or below looked at since (see Touch); fresh implies fresh children.
+    mutable bool fresh_ = false;
     mutable float worldRotation_ = 0;
     mutable Vec3 worldPosition_{};
     mutable Vec3 worldScale_{1, 1, 1};

@@ -219,4 +219,93 @@ TEST_P(TransformCache, AReadAfterAChangeUpTheChainGivesTheFreshPose) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, TransformCache, ::testing::ValuesIn(kChainChanges));
 
+// Changes that nothing looks at in between count as one: the second leaves alone what the first
+// reached. Whatever looks between them must not let it skip what it still has to do. Each case looks
+// at one leaf of its own, so no other look hides a miss.
+TEST_F(Transforms, AChangeAfterAnUnreadOneStillReachesWhatWasLookedAtBetween) {
+    struct Leaves {
+        Transform *listed, *quiet, *muted, *versioned, *read, *other;
+        TransformWatch::List list, mutedList;
+        TransformWatch onList, quietWatch, mutedWatch, otherWatch;
+        std::uint32_t noted = 0;
+        bool versionNoted = false;
+    };
+    struct Between {
+        const char* what;
+        std::function<void(Scene&, Leaves&)> act;
+    };
+    const Between cases[] = {
+        {"nothing", [](Scene&, Leaves&) {}},
+        {"the keeper takes a watch off its list",
+         [](Scene&, Leaves& l) {
+             l.list.entries.clear();
+             l.onList.Unlist();
+         }},
+        {"a quiet watch listens again", [](Scene&, Leaves& l) { l.quietWatch.SetQuiet(false); }},
+        {"a muted list takes changes again", [](Scene&, Leaves& l) { l.mutedList.muted = false; }},
+        {"the version is noted",
+         [](Scene&, Leaves& l) {
+             l.noted = l.versioned->version();
+             l.versionNoted = true;
+         }},
+        {"a world pose is read", [](Scene&, Leaves& l) { (void)l.read->position(); }},
+        {"a child made under a leaf is read",
+         [](Scene& scene, Leaves& l) { (void)scene.CreateObject("New", l.read)->transform().position(); }},
+        {"a read object with a muted watch moves under a leaf",
+         [](Scene&, Leaves& l) {
+             (void)l.other->rotation();
+             l.other->SetParent(l.read, false);
+             l.mutedList.muted = false;
+             (void)l.other->position();
+         }},
+    };
+    for (const Between& b : cases) {
+        SCOPED_TRACE(b.what);
+        Transform& root = scene.CreateObject("Root")->transform();
+        Transform& child = scene.CreateObject("Child", &root)->transform();
+        child.SetLocalPose({0.5f, 1, 0}, -20, {1, 2, 1});
+        Leaves l;
+        auto leaf = [&](const char* name) {
+            Transform* t = &scene.CreateObject(name, &child)->transform();
+            t->SetLocalPosition({2, -0.25f, 0});
+            return t;
+        };
+        l.listed = leaf("Listed");
+        l.quiet = leaf("Quiet");
+        l.muted = leaf("Muted");
+        l.versioned = leaf("Versioned");
+        l.read = leaf("Read");
+        l.other = &scene.CreateObject("Other")->transform();
+        l.other->SetLocalPose({-5, 1, 0}, 120, {1, 3, 1});
+        l.mutedList.muted = true;
+        l.onList.Start(*l.listed, l.list);
+        l.quietWatch.Start(*l.quiet, l.list);
+        l.quietWatch.SetQuiet(true);
+        l.mutedWatch.Start(*l.muted, l.mutedList);
+        l.otherWatch.Start(*l.other, l.mutedList);
+        for (Transform* t : {&root, &child, l.listed, l.quiet, l.muted, l.versioned, l.read, l.other})
+            ExpectFresh(*t, "before");
+        const std::uint32_t before = l.versioned->version();
+
+        root.SetLocalPosition({1, 2, 0});  // nothing looks at the tree after this change
+        EXPECT_TRUE(l.onList.listed());
+        EXPECT_FALSE(l.quietWatch.listed());
+        EXPECT_FALSE(l.mutedWatch.listed());
+        b.act(scene, l);
+
+        root.SetLocalRotation(30);
+        EXPECT_TRUE(l.onList.listed());
+        EXPECT_EQ(l.quietWatch.listed(), !l.quietWatch.quiet());
+        EXPECT_EQ(l.mutedWatch.listed(), !l.mutedList.muted);
+        EXPECT_EQ(l.otherWatch.listed(), !l.mutedList.muted && l.other->parent());
+        EXPECT_NE(l.versioned->version(), l.versionNoted ? l.noted : before);
+        for (Transform* t : {&root, &child, l.listed, l.quiet, l.muted, l.versioned, l.read, l.other})
+            ExpectFresh(*t, b.what);
+        for (Transform* t : l.read->children()) ExpectFresh(*t, b.what);
+        const bool otherMoved = l.other->parent() != nullptr;  // then it goes with the root
+        scene.DestroyImmediate(&root.gameObject());
+        if (!otherMoved) scene.DestroyImmediate(&l.other->gameObject());
+    }
+}
+
 }  // namespace
