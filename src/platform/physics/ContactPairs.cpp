@@ -63,7 +63,11 @@ std::uint32_t ContactPairs::Add(Collider2D& a, Collider2D& b) {
         slots_.swap(slots);
     }
     const std::uint32_t index = pairs_.Allocate();
-    changed_.reserve(pairs_.Capacity());  // queueing never needs the heap
+    // Queueing and delivering never need the heap: the lists hold at most every pair there is room
+    // for, so they grow with the table, not with a new peak of pairs that listen for stays.
+    changed_.reserve(pairs_.Capacity());
+    listening_.reserve(pairs_.Capacity());
+    staying_.reserve(pairs_.Capacity());
     Pair& p = pairs_[index];
     p.a = &a;
     p.b = &b;
@@ -128,7 +132,6 @@ void ContactPairs::Begin(b2Contact* contact, std::uint64_t step) {
         if (ListensForStay(p)) {
             p.listens = true;
             listening_.insert(std::lower_bound(listening_.begin(), listening_.end(), index), index);
-            staying_.reserve(listening_.capacity());  // delivering never needs the heap
         }
     }
     Pair& p = pairs_[index];
@@ -207,7 +210,6 @@ void ContactPairs::Relisten() {
         p.listens = ListensForStay(p);
         if (p.listens) listening_.push_back(i);
     }
-    staying_.reserve(listening_.capacity());
 }
 
 void ContactPairs::DeliverPair(std::uint32_t index, std::uint32_t generation, bool ended) {

@@ -100,6 +100,8 @@ RaycastHit2D PhysicsQueries2D::BoxCast(Vec2 origin, Vec2 size, float angle, Vec2
     Nearest nearest;
     std::vector<Candidate>& candidates = candidates_;
     candidates.clear();
+    // Room for every proxy there is: it grows only with the world's peak, never in a steady frame.
+    candidates.reserve(static_cast<std::size_t>(bp.GetProxyCount()));
     QueryProxies(world, swept, [&](b2Fixture* f, int child, int proxy) {
         if (!Accepts(f, mask, triggers)) return true;
         if (b2TestOverlap(bp.GetFatAABB(proxy), start) &&
