@@ -58,6 +58,8 @@ TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {
     cut_.above.reserve(kMaxScaledSide / 8);
     cut_.below.reserve(kMaxScaledSide / 8);
     spread_.strips.reserve(1024);
+    stripLists_.resize(kStripLists);
+    for (auto& list : stripLists_) list.reserve(kStripListRoom);
     SDL_RendererInfo info{};
     scalesCopies_ =
         renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -391,9 +393,14 @@ void TextureCache::Destroy(Scaled& copy) {
     if (copy.texture) SDL_DestroyTexture(copy.texture);
     for (Strip& s : copy.strips)
         if (s.texture) SDL_DestroyTexture(s.texture);
-    // Their buffers serve the next copy made in this entry.
+    // Their buffers serve the next copy made in this entry; a large copy's list goes back with the
+    // others of its size.
     std::vector<Strip> strips = std::move(copy.strips);
     strips.clear();
+    if (strips.capacity() >= kStripListRoom && stripLists_.size() < static_cast<std::size_t>(kStripLists)) {
+        stripLists_.push_back(std::move(strips));
+        strips = {};
+    }
     if (copy.image.capacity() > 0 && spareImages_.size() < spareImages_.capacity()) {
         copy.image.Clear();
         spareImages_.push_back(std::move(copy.image));
@@ -416,6 +423,11 @@ void TextureCache::CutStrips(Scaled& copy, const Image& image) {
     std::vector<std::size_t>& below = cut_.below;
     above.clear();
     copy.strips.clear();
+    const bool large = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) >= kSpreadPixels;
+    if (large && copy.strips.capacity() < kStripListRoom && !stripLists_.empty()) {
+        copy.strips.swap(stripLists_.back());
+        stripLists_.pop_back();
+    }
     for (int y0 = 0; y0 < h; y0 += kStripRows) {
         const int y1 = std::min(h, y0 + kStripRows);
         for (int x = 0; x < w; ++x) {

@@ -154,6 +154,10 @@ public:
     // Copies of at least this many pixels are cut in strips of rows of this height.
     static constexpr int kStripMinPixels = 128 * 128;
     static constexpr int kStripRows = 8;
+    // Lists of strips with room for a large copy's (a backdrop layer has a couple of hundred), kept
+    // apart from the entries so that a new large copy takes one rather than growing a small one.
+    static constexpr int kStripLists = 16;
+    static constexpr std::size_t kStripListRoom = 512;
 
 private:
     void CheckGeneration();
@@ -234,6 +238,7 @@ private:
         bool retiring = false;
         std::vector<Strip> strips;  // the last one retired's, for the next one's
     } spread_;
+    std::vector<std::vector<Strip>> stripLists_;
     std::unordered_map<std::uint64_t, std::uint64_t> drawnLast_;
     const Scaled* DrawnLast(std::uint64_t who);
     void FinishSpread();
