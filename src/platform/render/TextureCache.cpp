@@ -57,7 +57,6 @@ TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {
     cut_.runs.reserve(kMaxScaledSide / 8);
     cut_.above.reserve(kMaxScaledSide / 8);
     cut_.below.reserve(kMaxScaledSide / 8);
-    spread_.strips.reserve(1024);
     stripLists_.resize(kStripLists);
     for (auto& list : stripLists_) list.reserve(kStripListRoom);
     SDL_RendererInfo info{};
@@ -296,7 +295,6 @@ void TextureCache::FinishSpread() {
     image.Mirror(spread_.mirrorX, spread_.mirrorY);
     Scaled& entry = Emplace(scaled_, spareScaled_, spread_.key);
     entry.lastUsed = frame_;
-    entry.strips.swap(spread_.strips);
     if (!Made(entry, image)) return;
     auto& last = drawnLast_[spread_.who];
     spread_.retired = last;
@@ -657,7 +655,6 @@ void TextureCache::EndFrame() {
         const auto it = scaled_.find(spread_.retired);
         if (it != scaled_.end() && it->second.lastUsed != frame_) {
             Destroy(it->second);
-            spread_.strips = std::move(it->second.strips);
             auto node = scaled_.extract(it);
             if (spareScaled_.size() < static_cast<std::size_t>(kSpareNodes))
                 spareScaled_.push_back(std::move(node));

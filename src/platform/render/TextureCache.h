@@ -236,7 +236,6 @@ private:
         // so its buffers serve the next large copy.
         std::uint64_t retired = 0;
         bool retiring = false;
-        std::vector<Strip> strips;  // the last one retired's, for the next one's
     } spread_;
     std::vector<std::vector<Strip>> stripLists_;
     std::unordered_map<std::uint64_t, std::uint64_t> drawnLast_;
