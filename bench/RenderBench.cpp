@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/audio/AudioModule.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/SceneManager.h"
 #include "platform/physics/PhysicsWorld2D.h"
@@ -68,6 +69,10 @@ struct Level1Run {
     Level1Run(ContentLibrary& library, Target target) {
         Input& input = engine.Module<Input>();
         engine.Module<EventSystem>();
+        // Sound as a run without a sound device has it: the clips' lengths, no music rendered on a
+        // worker beside the frames being timed.
+        std::string error;
+        if (!engine.Module<AudioModule>().Open(AudioOutput::None, {}, error)) return;
         if (target == kOffscreen) {
             render = &engine.Module<RenderModule>();
             render->UseOffscreen(1280, 720);
