@@ -2,9 +2,15 @@
 // Owned objects keyed by their type, one per type, kept in the order they were made: the engine's
 // modules and a scene's services.
 #include <memory>
-#include <typeinfo>
 #include <utility>
 #include <vector>
+
+namespace type_map_detail {
+// One object per type, so a type is told by an address: looked up every frame, a type_info
+// comparison falls back to comparing the mangled names for every entry that does not match.
+template <typename T>
+inline constexpr char kKey = 0;
+}  // namespace type_map_detail
 
 template <typename Base>
 class TypeMap {
@@ -20,13 +26,13 @@ public:
         if (T* found = Find<T>()) return *found;
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
-        entries_.emplace_back(&typeid(T), std::move(owned));
+        entries_.emplace_back(&type_map_detail::kKey<T>, std::move(owned));
         return ref;
     }
     template <typename T>
     T* Find() const {
         for (auto& [type, object] : entries_)
-            if (*type == typeid(T)) return static_cast<T*>(object.get());
+            if (type == &type_map_detail::kKey<T>) return static_cast<T*>(object.get());
         return nullptr;
     }
     // By index, so that an entry made while the entries are being visited is safe.
@@ -43,5 +49,5 @@ public:
     }
 
 private:
-    std::vector<std::pair<const std::type_info*, std::unique_ptr<Base>>> entries_;
+    std::vector<std::pair<const char*, std::unique_ptr<Base>>> entries_;
 };
