@@ -26,11 +26,18 @@ Engine::~Engine() {
         scenes_.back()->DestroyAll();
         scenes_.pop_back();
     }
+    for (auto& list : moduleHooks_) list.clear();
     modules_.clear();
+    for (auto& list : moduleHooks_) list.clear();
     if (g_engine == this) g_engine = previous_;
 }
 
 Engine* Engine::Current() { return g_engine; }
+
+void Engine::ListHooks(EngineModule& module, unsigned mask) {
+    for (int h = 0; h < EngineModule::kHooks; ++h)
+        if (mask & (1u << h)) moduleHooks_[h].push_back(&module);
+}
 
 Scene& Engine::CreateScene(std::string name, int buildIndex) {
     scenes_.push_back(std::make_unique<Scene>(*this, std::move(name), buildIndex));
@@ -206,8 +213,7 @@ void Engine::Frame(float realDelta) {
     clock_.BeginFrame(realDelta);
     scheduler_.SetClock(clock_.timeExact(), clock_.realtimeExact(), clock_.frameCount());
 
-    // Index loops: a hook may add a module (the first physics world of a scene load does).
-    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].PollInput();
+    RunModules(EngineModule::kPollInput, [](EngineModule& m) { m.PollInput(); });
     MainThread::Drain();  // the one point where other threads' work reaches the game
     RunPendingStarts();
 
@@ -215,7 +221,8 @@ void Engine::Frame(float realDelta) {
     while (clock_.NextFixedStep()) {
         RunPendingStarts();
         RunList(kFixed);
-        for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].FixedStep(clock_.fixedDeltaTime());
+        RunModules(EngineModule::kFixedStep,
+                   [this](EngineModule& m) { m.FixedStep(clock_.fixedDeltaTime()); });
         ++timings_.steps;
     }
     clock_.EndSteps();
@@ -224,16 +231,16 @@ void Engine::Frame(float realDelta) {
     RunPendingStarts();
     RunList(kUpdate);
     scheduler_.Tick();
-    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].AfterUpdate();
+    RunModules(EngineModule::kAfterUpdate, [](EngineModule& m) { m.AfterUpdate(); });
     RunList(kLate);
-    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].AfterLateUpdate();
+    RunModules(EngineModule::kAfterLateUpdate, [](EngineModule& m) { m.AfterLateUpdate(); });
     const Clock::time_point renderStart = Now(measure);
     if (measure) timings_.updateMs = Millis(start, renderStart);
-    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].Render();
+    RunModules(EngineModule::kRender, [](EngineModule& m) { m.Render(); });
     // Read by the overlay while it draws, so it shows the previous frame's.
     if (measure) timings_.renderMs = Millis(renderStart, Clock::now());
     ProcessDestroys();
-    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].FrameEnd();
+    RunModules(EngineModule::kFrameEnd, [](EngineModule& m) { m.FrameEnd(); });
     CompactLists();
     clock_.EndFrame();
 }

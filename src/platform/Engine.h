@@ -16,11 +16,13 @@
 
 #include <chrono>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class Engine;
 
-// A subsystem that takes part in the frame. Hooks run in the order modules were added.
+// A subsystem that takes part in the frame. Hooks run in the order modules were added; the engine
+// calls a module only for the hooks it overrides.
 class EngineModule {
 public:
     virtual ~EngineModule() = default;
@@ -30,6 +32,22 @@ public:
     virtual void AfterLateUpdate() {}
     virtual void Render() {}
     virtual void FrameEnd() {}
+
+    enum Hook { kPollInput, kFixedStep, kAfterUpdate, kAfterLateUpdate, kRender, kFrameEnd, kHooks };
+    // Which hooks T overrides (bit per Hook), found at compile time from where each is declared.
+    template <typename T>
+    static constexpr unsigned HookMaskOf() {
+        using Plain = void (EngineModule::*)();
+        unsigned m = 0;
+        if constexpr (!std::is_same_v<decltype(&T::PollInput), Plain>) m |= 1u << kPollInput;
+        if constexpr (!std::is_same_v<decltype(&T::FixedStep), void (EngineModule::*)(float)>)
+            m |= 1u << kFixedStep;
+        if constexpr (!std::is_same_v<decltype(&T::AfterUpdate), Plain>) m |= 1u << kAfterUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::AfterLateUpdate), Plain>) m |= 1u << kAfterLateUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::Render), Plain>) m |= 1u << kRender;
+        if constexpr (!std::is_same_v<decltype(&T::FrameEnd), Plain>) m |= 1u << kFrameEnd;
+        return m;
+    }
 };
 
 class Engine {
@@ -69,7 +87,11 @@ public:
 
     template <typename T>
     T& Module() {
-        return modules_.GetOrCreate<T>(*this);
+        if (T* found = modules_.Find<T>()) return *found;
+        // Listed once made: a module its constructor makes is listed first, as it is in modules_.
+        T& made = modules_.GetOrCreate<T>(*this);
+        ListHooks(made, EngineModule::HookMaskOf<T>());
+        return made;
     }
     template <typename T>
     T* FindModule() const {
@@ -94,6 +116,14 @@ private:
     friend class Component;
 
     enum List { kUpdate, kFixed, kLate };
+    void ListHooks(EngineModule& module, unsigned mask);
+    // Index loop: a hook may add a module (the first physics world of a scene load does), which
+    // then takes part in the same pass.
+    template <typename Call>
+    void RunModules(EngineModule::Hook hook, Call call) {
+        const std::vector<EngineModule*>& list = moduleHooks_[hook];
+        for (std::size_t i = 0; i < list.size(); ++i) call(*list[i]);
+    }
     void Wake(Component* c);                       // Awake and OnEnable when its object is active
     void Sleep(Component* c, bool stopSequences);  // OnDisable when it had been enabled
     void AddToLists(Component* c);
@@ -110,6 +140,8 @@ private:
     Scene* active_ = nullptr;
     Scene* persistent_ = nullptr;
     TypeMap<EngineModule> modules_;
+    // Per hook, the modules that override it, in the order they were made.
+    std::vector<EngineModule*> moduleHooks_[EngineModule::kHooks];
     std::vector<Component*> lists_[3];
     std::size_t holes_[3] = {0, 0, 0};
     std::vector<Component*> pendingStart_;
