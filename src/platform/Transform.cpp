@@ -24,27 +24,16 @@ bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std:
 // The same cosine, sine and turn as Rotate's for the same angle.
 Vec2 Transform::Turn::Apply(Vec2 v, float angle) {
     if (angle == 0) return v;
-    if (!SameBits(angle, degrees)) {
-        degrees = angle;
-        float r = angle * kDeg2Rad;
-        c = std::cos(r);
-        s = std::sin(r);
-    }
+    Set(angle);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
-PlaneMove PlaneMove::Between(Vec2 from, float fromDegrees, Vec2 to, float toDegrees) {
-    PlaneMove m;
-    m.from = from;
-    m.to = to;
-    const float turn = toDegrees - fromDegrees;
-    if (turn != 0) {
-        const float r = turn * kDeg2Rad;
-        m.c = std::cos(r);
-        m.s = std::sin(r);
-    }
-    m.identity = turn == 0 && from.x == to.x && from.y == to.y;
-    return m;
+void Transform::Turn::Set(float angle) {
+    if (SameBits(angle, degrees)) return;
+    degrees = angle;
+    float r = angle * kDeg2Rad;
+    c = std::cos(r);
+    s = std::sin(r);
 }
 
 PlaneMove Transform::shownMove() const {
@@ -53,11 +42,34 @@ PlaneMove Transform::shownMove() const {
     Vec2 p;
     float degrees;
     if (!t || !t->shownSource_->ShownPose(p, degrees)) return {};
-    return PlaneMove::Between(t->position().xy(), t->rotation(), p, degrees);
+    // The turn's cosine and sine are kept on the source's transform.
+    PlaneMove m;
+    m.from = t->position().xy();
+    m.to = p;
+    const float turn = degrees - t->rotation();
+    if (turn != 0) {
+        t->shownTurn_.Set(turn);
+        m.c = t->shownTurn_.c;
+        m.s = t->shownTurn_.s;
+    }
+    m.identity = turn == 0 && m.from.x == m.to.x && m.from.y == m.to.y;
+    return m;
 }
 
 Vec3 Transform::ShownPoint(Vec3 local) const {
     const Vec3 w = TransformPoint(local);
+    const Vec2 p = shownMove().Apply(w.xy());
+    return {p.x, p.y, w.z};
+}
+
+bool Transform::OriginIsPosition() const {
+    const auto plain = [](float v) { return v == v && !(v == 0 && std::signbit(v)); };
+    return plain(localPosition_.x) && plain(localPosition_.y) && plain(localPosition_.z) &&
+           Mathf::IsFinite(localScale_) && std::isfinite(localRotation_);
+}
+
+Vec3 Transform::shownPosition() const {
+    const Vec3 w = OriginIsPosition() ? position() : TransformPoint({});
     const Vec2 p = shownMove().Apply(w.xy());
     return {p.x, p.y, w.z};
 }

@@ -21,7 +21,6 @@ struct PlaneMove {
         const Vec2 d = p - from;
         return {to.x + d.x * c - d.y * s, to.y + d.x * s + d.y * c};
     }
-    static PlaneMove Between(Vec2 from, float fromDegrees, Vec2 to, float toDegrees);
 };
 
 // Something that shows an object somewhere other than where it is: a moving body blending between
@@ -140,7 +139,7 @@ public:
     // and physics read and write the pose above.
     PlaneMove shownMove() const;  // from where the object is to where it is drawn
     Vec3 ShownPoint(Vec3 local) const;
-    Vec3 shownPosition() const { return ShownPoint({}); }
+    Vec3 shownPosition() const;  // ShownPoint({}), from the kept world position where it can be
     // Set by the body that moves this object by its own simulation (null: none).
     void SetShownPoseSource(const ShownPoseSource* source) { shownSource_ = source; }
     const ShownPoseSource* shownPoseSource() const { return shownSource_; }
@@ -187,7 +186,11 @@ private:
         float degrees = 0, c = 1, s = 0;
         // `v` turned by `angle`; c and s are recomputed only for another angle than the last.
         Vec2 Apply(Vec2 v, float angle);
+        void Set(float angle);  // c and s for `angle`, unless they are already
     };
+    // TransformPoint({}) has the bits of position() unless a local coordinate is -0 or not a number
+    // (the zero turned and scaled here is added to it) or the scale or turn is not finite.
+    bool OriginIsPosition() const;
     mutable std::uint8_t cached_ = 0;
     // Changed, and nothing here or below looked at since (see Touch); fresh implies fresh children.
     mutable bool fresh_ = false;
@@ -195,6 +198,9 @@ private:
     mutable Vec3 worldPosition_{};
     mutable Vec3 worldScale_{1, 1, 1};
     mutable Turn localTurn_, worldTurn_;
+    // Of a transform with a shown pose source: the turn from its pose to the shown one. Every
+    // object drawn with a moving body asks for it each frame, and the turn seldom changes between.
+    mutable Turn shownTurn_;
 
     SceneObject* object_;
     Transform* parent_ = nullptr;

@@ -133,6 +133,8 @@ void ExpectFresh(const Transform& t, const char* what) {
     EXPECT_TRUE(SameBits(t.up(), Turned({0, 1}, rotation))) << what << ": up of " << t.gameObject().name;
     EXPECT_TRUE(SameBits(t.TransformDirection({2, 3}), Turned({2, 3}, rotation))) << what;
     EXPECT_TRUE(SameBits(t.TransformPoint(local), FreshPoint(&t, local))) << what;
+    // Without a shown pose, where it is drawn is its origin carried up the chain.
+    EXPECT_TRUE(SameBits(t.shownPosition(), FreshPoint(&t, {}))) << what << ": shown position";
 }
 
 struct Chain {
@@ -159,6 +161,15 @@ const ChainChange kChainChanges[] = {
          c.root->SetLocalPose({-3, 7, 0}, 71, {0.5f, 0.5f, 1});
      }},
     {"the root stops turning", [](Scene&, Chain& c) { c.root->SetLocalRotation(0); }},
+    // The origin carried up the chain is +0 there, where the kept position keeps the -0.
+    {"the root moves to x -0, unturned and unscaled",
+     [](Scene&, Chain& c) {
+         c.root->SetLocalPose({-0.0f, 2, -0.0f}, 0, {1, 1, 1});
+     }},
+    {"the child moves to y -0",
+     [](Scene&, Chain& c) {
+         c.child->SetLocalPosition({1, -0.0f, 0});
+     }},
     {"the parent is set in world space",
      [](Scene&, Chain& c) {
          c.parent->SetPositionAndRotation({9, 9, 0}, 200);
