@@ -60,22 +60,26 @@ void AnimalRangeAttack::PhysicsLoop(Vec3 direction, float distance, bool facingR
 void AnimalRangeAttack::RenderTrajectory() {
     if (!showTrajectory) return;
     linePositions.clear();
-    const Vec2 origin = LaunchPoint();
+    const Vec2 origin = LaunchPoint(), launch = LaunchVelocity(), gravity = Physics2D::gravity();
     for (int i = 0; i < steps; ++i)
-        linePositions.push_back(Vec3(PositionFrom(origin, spaceBtwPoints * i), 0));
+        linePositions.push_back(Vec3(Ballistic(origin, launch, gravity, spaceBtwPoints * i), 0));
     if (!trajectoryRenderer) return;
     trajectoryRenderer->SetPositionCount(static_cast<int>(linePositions.size()));
     trajectoryRenderer->SetPositions(linePositions);
 }
 
-Vec2 AnimalRangeAttack::TimeToPosition(float t) const { return PositionFrom(LaunchPoint(), t); }
+Vec2 AnimalRangeAttack::TimeToPosition(float t) const {
+    return Ballistic(LaunchPoint(), LaunchVelocity(), Physics2D::gravity(), t);
+}
 
 Vec2 AnimalRangeAttack::LaunchPoint() const {
     return shootPoint ? shootPoint->position().xy() : transform().position().xy();
 }
 
-Vec2 AnimalRangeAttack::PositionFrom(Vec2 origin, float t) const {
-    return origin + dragDirection.xy() * currentForce * t + Physics2D::gravity() * (0.5f * t * t);
+Vec2 AnimalRangeAttack::LaunchVelocity() const { return dragDirection.xy() * currentForce; }
+
+Vec2 AnimalRangeAttack::Ballistic(Vec2 origin, Vec2 launch, Vec2 gravity, float t) {
+    return origin + launch * t + gravity * (0.5f * t * t);
 }
 
 bool AnimalRangeAttack::CanShoot() {

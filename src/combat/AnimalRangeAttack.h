@@ -63,9 +63,11 @@ private:
     bool CanShoot();
     void Shoot();
     void RenderTrajectory();
-    // TimeToPosition from a launch point found once for all the preview's points.
-    Vec2 PositionFrom(Vec2 origin, float t) const;
+    // The position t seconds after a launch from `origin` at `launch` (world units a second); the
+    // preview finds the launch and gravity once for all its points.
+    static Vec2 Ballistic(Vec2 origin, Vec2 launch, Vec2 gravity, float t);
     Vec2 LaunchPoint() const;
+    Vec2 LaunchVelocity() const;
     void ShowLine(bool on);
     Sequence CoolDown();
 
