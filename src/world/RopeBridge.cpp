@@ -8,28 +8,107 @@
 #include "world/RopeSweeps.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 SUNDOWN_REGISTER_COMPONENT(RopeBridge);
 
 namespace {
 
-// Holds points i and i + 1 of a rope at their rest distance.
-inline void ApplyLink(RopeSegment* points, int i, float rest) {
-    Vec2& a = points[i].posNow;
-    Vec2& b = points[i + 1].posNow;
-    const Vec2 ab = a - b;
-    const float d = ab.Length();
+// A point of two ropes of one shape at once: x and y of the first rope, then of the second.
+using PointPair = Float4;
+
+// Holds points i and i + 1 of both ropes at their rest distance.
+template <bool kFirstLink>
+[[gnu::always_inline]] inline void ApplyLink(PointPair* points, int i, Float4 rest) {
+    const PointPair a = points[i], b = points[i + 1];
+    const PointPair ab = a - b;
+    const Float4 squares = ab * ab;
+    // x * x + y * y in both lanes of each rope (a sum is the same bits either way round).
+    const Float4 d = Sqrt(squares + __builtin_shufflevector(squares, squares, 1, 0, 3, 2));
     // Stretched, the correction pulls i + 1 towards i; squeezed, it pushes them apart: both are
-    // (a - b) / d scaled by (d - rest). Points closer than 1e-5 have no direction to be pushed in.
-    if (d <= 1e-5f || d == rest) return;
-    const Vec2 change = ab * ((d - rest) / d);
-    if (i != 0) {
-        a -= change * 0.5f;
-        b += change * 0.5f;
+    // (a - b) / d scaled by (d - rest). Points closer than 1e-5 have no direction to be pushed in,
+    // and at their rest distance nothing moves.
+    const Mask4 move = ~((d <= 1e-5f) | (d == rest));
+    const PointPair change = ab * ((d - rest) / d);
+    // A rope left alone keeps its points' bits: x - 0 is x, and so is x + -0 (x + 0 would turn -0
+    // into 0).
+    const Float4 keep = {-0.0f, -0.0f, -0.0f, -0.0f};
+    if constexpr (kFirstLink) {
+        points[i + 1] = b + Select(move, change, keep);  // the first point stays on its anchor
     } else {
-        b += change;  // the first point stays on its anchor
+        const PointPair half = change * 0.5f;
+        points[i] = a - Select(move, half, Float4{});
+        points[i + 1] = b + Select(move, half, keep);
     }
 }
+
+// A rope this short keeps its points in registers through all its passes.
+constexpr int kMostKept = 8;
+
+// Every pass of two ropes of one shape (a rope alone goes in both lanes). Pass k's link i needs link
+// i - 1 of pass k and link i + 1 of pass k - 1, nothing else, so the passes overlap: round r takes
+// the even links, link i at pass r - i / 2, then the odd ones, link i at pass r - (i - 1) / 2. Each
+// link still starts from exactly the values it would find pass after pass, so the ropes come out bit
+// for bit the same, but the processor is no longer left waiting on one square root and division
+// after another. kPoints is the ropes' number of points, or 0 for any number, the points in `room`.
+template <int kPoints>
+void Sweep(RopeSegment* first, RopeSegment* second, int count, int passes, Float4 rest, PointPair end,
+           PointPair* room) {
+    PointPair kept[kPoints > 0 ? kPoints : 1];
+    PointPair* p = kPoints > 0 ? kept : room;
+    const int points = kPoints > 0 ? kPoints : count;
+    const int links = points - 1;
+    for (int i = 0; i < points; ++i)
+        p[i] = PointPair{first[i].posNow.x, first[i].posNow.y, second[i].posNow.x, second[i].posNow.y};
+    // Only the anchors' own passes set the ends: nothing but them moves the first point, and the
+    // last is put back on its anchor just before each pass's last link.
+    const int rounds = passes + (links - 1) / 2;
+    if constexpr (kPoints > 0) {
+        auto link = [&](int r, int i) __attribute__((always_inline)) {
+            const int pass = r - i / 2;
+            if (i >= links || pass < 0 || pass >= passes) return;
+            if (i == links - 1) p[links] = end;
+            if (i == 0) ApplyLink<true>(p, 0, rest);
+            else ApplyLink<false>(p, i, rest);
+        };
+        // Every link written out, so each point stays in its own register.
+        auto round = [&]<int... I>([[maybe_unused]] int r, std::integer_sequence<int, I...>)
+            __attribute__((always_inline)) {
+            (link(r, 2 * I), ...);
+            (link(r, 2 * I + 1), ...);
+        };
+        for (int r = 0; r < rounds; ++r) round(r, std::make_integer_sequence<int, kPoints / 2>{});
+    } else {
+        for (int r = 0; r < rounds; ++r) {
+            // The round's links whose passes are due: link 0 or the one at the last pass, up to the
+            // last link or the one at the first pass.
+            const int from = std::max(0, 2 * (r - passes + 1)), to = std::min(links - 1, 2 * r + 1);
+            const bool last = to == links - 1;  // the last link is among them
+            if (last && links % 2 == 1) p[links] = end;
+            int i = from;
+            if (i == 0) {
+                ApplyLink<true>(p, 0, rest);
+                i = 2;
+            }
+            for (; i <= to; i += 2) ApplyLink<false>(p, i, rest);
+            if (last && links % 2 == 0) p[links] = end;
+            for (i = from + 1; i <= to; i += 2) ApplyLink<false>(p, i, rest);
+        }
+    }
+    for (int i = 0; i < points; ++i) first[i].posNow = {p[i][0], p[i][1]};
+    if (second != first)
+        for (int i = 0; i < points; ++i) second[i].posNow = {p[i][2], p[i][3]};
+}
+
+using SweepFunction = void (*)(RopeSegment*, RopeSegment*, int, int, Float4, PointPair, PointPair*);
+
+// The sweep for ropes of each number of points up to kMostKept, then the one for any number.
+template <int... N>
+constexpr auto SweepTable(std::integer_sequence<int, N...>) {
+    return std::array<SweepFunction, sizeof...(N) + 1>{&Sweep<N>..., &Sweep<0>};
+}
+constexpr auto kSweeps = SweepTable(std::make_integer_sequence<int, kMostKept + 1>{});
 
 }  // namespace
 
@@ -98,39 +177,22 @@ void RopeBridge::EndStep() {
     DrawRope();
 }
 
-// The passes as a diagonal sweep rather than one after another. Link i of a pass needs link i - 1 of
-// its own pass and link i + 1 of the pass before, nothing else, so link i of pass k and link i - 2 of
-// pass k + 1 (which touch different points) are worked on together: each link still starts from
-// exactly the values it would find pass after pass, so the rope comes out bit for bit the same, but
-// the processor is no longer left waiting on one square root and division after another. Ropes of
-// one shape take the same steps, so theirs are worked on side by side as well.
-void RopeBridge::ApplyConstraints(std::span<RopeBridge* const> ropes) {
-    constexpr std::size_t kMost = 8;
-    if (ropes.size() > kMost) {
-        ApplyConstraints(ropes.first(kMost));
-        ApplyConstraints(ropes.subspan(kMost));
+void RopeBridge::ApplyConstraints(RopeBridge& rope, RopeBridge* other, std::vector<Float4>& room) {
+    RopeBridge& beside = other ? *other : rope;  // a rope alone works in both lanes
+    rope.ropeSegments.front().posNow = rope.start_;
+    beside.ropeSegments.front().posNow = beside.start_;
+    const int points = static_cast<int>(rope.ropeSegments.size());
+    if (points == 1) {
+        rope.ropeSegments.front().posNow = rope.end_;
+        beside.ropeSegments.front().posNow = beside.end_;
         return;
     }
-    RopeSegment* points[kMost];
-    float rest[kMost];
-    for (std::size_t r = 0; r < ropes.size(); ++r) {
-        RopeBridge& rope = *ropes[r];
-        points[r] = rope.ropeSegments.data();
-        rest[r] = rope.ropeSegLen;
-        // Only the anchors' own passes set the ends: nothing but them moves the first point, and the
-        // last is put back on its anchor just before each pass's last link.
-        rope.ropeSegments.front().posNow = rope.start_;
-        if (rope.ropeSegments.size() == 1) rope.ropeSegments.back().posNow = rope.end_;
-    }
-    const int links = static_cast<int>(ropes[0]->ropeSegments.size()) - 1;
-    const int passes = ropes[0]->constraintPasses;
-    for (int step = 0; links > 0 && step < links + 2 * (passes - 1); ++step) {
-        const int last = step - (links - 1);  // twice the pass whose last link is at this step
-        if (last >= 0 && last % 2 == 0 && last / 2 < passes)
-            for (std::size_t r = 0; r < ropes.size(); ++r) points[r][links].posNow = ropes[r]->end_;
-        for (int pass = last > 0 ? (last + 1) / 2 : 0; pass <= std::min(passes - 1, step / 2); ++pass)
-            for (std::size_t r = 0; r < ropes.size(); ++r) ApplyLink(points[r], step - 2 * pass, rest[r]);
-    }
+    if (points > kMostKept && room.size() < rope.ropeSegments.size()) room.resize(rope.ropeSegments.size());
+    const Float4 rest = {rope.ropeSegLen, rope.ropeSegLen, beside.ropeSegLen, beside.ropeSegLen};
+    const PointPair end = {rope.end_.x, rope.end_.y, beside.end_.x, beside.end_.y};
+    kSweeps[static_cast<std::size_t>(std::min(points, kMostKept + 1))](
+        rope.ropeSegments.data(), beside.ropeSegments.data(), points, rope.constraintPasses, rest, end,
+        room.data());
 }
 
 void RopeBridge::DrawRope() {

@@ -7,11 +7,11 @@
 // come to rest (no point moving kRestMove in kRestFrames frames running) sleeps until an anchor
 // moves: the posts of a bridge hold still, and their ropes then cost nothing.
 // The frame update moves the points and reads the anchors; the passes and the drawing follow after
-// every Update (RopeSweeps), with the other ropes of the same shape.
+// every Update (RopeSweeps), beside another rope of the same shape if there is one.
 #include "platform/Component.h"
+#include "platform/Float4.h"
 #include "world/RopeSegment.h"
 
-#include <span>
 #include <vector>
 
 class LineRenderer;
@@ -46,8 +46,9 @@ public:
 private:
     friend class RopeSweeps;
     void Move();  // the points' own motion, and the anchors read for the passes
-    // Every pass of each rope (all of one shape), as a diagonal sweep.
-    static void ApplyConstraints(std::span<RopeBridge* const> ropes);
+    // Every pass of the rope, and of `other` (of the same shape, or null) beside it; `room` holds a
+    // long rope's points meanwhile.
+    static void ApplyConstraints(RopeBridge& rope, RopeBridge* other, std::vector<Float4>& room);
     bool SameShape(const RopeBridge& other) const {
         return ropeSegments.size() == other.ropeSegments.size() && constraintPasses == other.constraintPasses;
     }

@@ -252,7 +252,12 @@ INSTANTIATE_TEST_SUITE_P(RopeBridge, RopeSweep,
                                                "SignRope", 6, 15, 0.1f, {7.65f, 0.42f}, {7.66f, -0.05f}},
                                            SweepCase{"SlackBridge", 35, 50, 0.25f, {0, 0}, {6, 0}},
                                            SweepCase{"TautBridge", 24, 50, 0.12f, {0, 0}, {4, 0.5f}},
-                                           SweepCase{"FewPassesLongRope", 40, 4, 0.2f, {0, 0}, {5, -1}}),
+                                           SweepCase{"FewPassesLongRope", 40, 4, 0.2f, {0, 0}, {5, -1}},
+                                           // Built on one spot: points with no direction to be
+                                           // pushed in, as long as they share it.
+                                           SweepCase{"EightPointsNoRestLength", 8, 15, 0, {0, 0}, {0.5f, 0}},
+                                           SweepCase{"LongNoRestLength", 20, 10, 0, {0, 0}, {1, 0}},
+                                           SweepCase{"NinePoints", 9, 7, 0.15f, {0, 0}, {1, 0.2f}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // In its frame update, which comes after the ropes' (so a rope it reaches has stepped this frame
