@@ -56,6 +56,23 @@ struct Nearest {
     }
 };
 
+// How far from `box` another box must lie before an overlap test could not find the shapes in the two
+// touching: well beyond the rounding of its distance at coordinates like these.
+float OverlapMargin(const b2AABB& box) {
+    const float far = std::max({std::abs(box.lowerBound.x), std::abs(box.lowerBound.y),
+                                std::abs(box.upperBound.x), std::abs(box.upperBound.y)});
+    return 1e-3f + 1e-5f * far;
+}
+
+// True when the child's own box (its skin included, as is the cast's) lies more than `margin` from
+// `box` on an axis: an overlap test would say no, so it need not run.
+bool Apart(const b2Shape& shape, int child, const b2Transform& xf, const b2AABB& box, float margin) {
+    b2AABB own;
+    shape.ComputeAABB(&own, xf, child);
+    return own.lowerBound.x - box.upperBound.x > margin || box.lowerBound.x - own.upperBound.x > margin ||
+           own.lowerBound.y - box.upperBound.y > margin || box.lowerBound.y - own.upperBound.y > margin;
+}
+
 }  // namespace
 
 const b2World& PhysicsQueries2D::Prepared() {
@@ -89,29 +106,48 @@ RaycastHit2D PhysicsQueries2D::BoxCast(Vec2 origin, Vec2 size, float angle, Vec2
     b2AABB start;
     box.ComputeAABB(&start, xf, 0);
 
-    // One walk over the swept box: the shapes it overlaps where it starts are hit at distance 0
-    // (those are the proxies overlapping the start's box, which the swept one holds); the others
+    // One walk over the swept box gathers every shape the cast may hit, in the broad phase's order.
+    // The shapes overlapping it where it starts are hit at distance 0 (they are among the proxies
+    // overlapping the start's box, which the swept one holds); of those the collider switched on
+    // first wins, so they are tested in that order and the first overlap ends the cast. The others
     // are swept against only when nothing is hit there.
     const b2Vec2 travel = B2(dir * distance);
     b2AABB swept = start;
     swept.lowerBound = b2Min(start.lowerBound, start.lowerBound + travel);
     swept.upperBound = b2Max(start.upperBound, start.upperBound + travel);
     const b2BroadPhase& bp = BroadPhase(world);
-    Nearest nearest;
     std::vector<Candidate>& candidates = candidates_;
+    std::vector<std::uint32_t>& starts = starts_;
     candidates.clear();
+    starts.clear();
     // Room for every proxy there is: it grows only with the world's peak, never in a steady frame.
     candidates.reserve(static_cast<std::size_t>(bp.GetProxyCount()));
+    starts.reserve(static_cast<std::size_t>(bp.GetProxyCount()));
     QueryProxies(world, swept, [&](b2Fixture* f, int child, int proxy) {
         if (!Accepts(f, mask, triggers)) return true;
-        if (b2TestOverlap(bp.GetFatAABB(proxy), start) &&
-            b2TestOverlap(&box, 0, f->GetShape(), child, xf, f->GetBody()->GetTransform()))
-            nearest.Offer(ColliderOf(f), 0, origin, -dir, 0);
-        else if (!nearest.hit && distance > 0) candidates.push_back({f, child});
+        if (b2TestOverlap(bp.GetFatAABB(proxy), start))
+            starts.push_back(static_cast<std::uint32_t>(candidates.size()));
+        candidates.push_back({f, child});
         return true;
     });
-    if (nearest.hit || distance == 0) return nearest.hit;
+    // By collider, then by place in the walk (pieces of one collider give the same hit).
+    std::sort(starts.begin(), starts.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const std::uint32_t ia = ColliderOf(candidates[a].fixture)->id();
+        const std::uint32_t ib = ColliderOf(candidates[b].fixture)->id();
+        return ia != ib ? ia < ib : a < b;
+    });
+    const float margin = OverlapMargin(start);
+    for (const std::uint32_t i : starts) {
+        const Candidate& c = candidates[i];
+        const b2Shape* shape = c.fixture->GetShape();
+        const b2Transform& bodyXf = c.fixture->GetBody()->GetTransform();
+        if (Apart(*shape, c.child, bodyXf, start, margin)) continue;
+        if (b2TestOverlap(&box, 0, shape, c.child, xf, bodyXf))
+            return {ColliderOf(c.fixture), origin, -dir, 0, 0};
+    }
+    if (distance == 0) return {};
 
+    Nearest nearest;
     for (const Candidate& candidate : candidates) {
         b2Fixture* f = candidate.fixture;
         b2ShapeCastInput in;

@@ -6,6 +6,7 @@
 #include "platform/physics/Layers.h"
 #include "platform/physics/RaycastHit2D.h"
 
+#include <cstdint>
 #include <vector>
 
 class b2Fixture;
@@ -27,11 +28,12 @@ public:
 private:
     const b2World& Prepared();  // the Box2D world, with pending colliders built
 
-    // A box cast's shapes to sweep against, kept for the next cast's use.
+    // A box cast's shapes to test, kept for the next cast's use.
     struct Candidate {
         b2Fixture* fixture;
         int child;
     };
     PhysicsWorld2D& world_;
     std::vector<Candidate> candidates_;
+    std::vector<std::uint32_t> starts_;  // those of candidates_ overlapping the cast's start box
 };

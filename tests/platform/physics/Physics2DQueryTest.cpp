@@ -185,6 +185,81 @@ TEST_F(Physics2DQuery, CastsStartingInsideAShapeFindItWhateverLiesOnTheWay) {
     }
 }
 
+// A box cast of no length is an overlap test. Shapes count as touching within their skins (Box2D
+// rounds polygons and edges by 0.01 m, the cast box too; a circle is exactly round), also where their
+// broad-phase boxes overlap by far more; of several that overlap, the collider switched on first is
+// hit, whatever lies nearer or was switched on later.
+TEST_F(Physics2DQuery, BoxOverlapCountsSkinsAndTakesTheFirstSwitchedOn) {
+    enum class Shape { Box, TurnedBox, Edge, Circle };
+    struct Case {
+        const char* name;
+        Shape shape;
+        float gap;  // from the cast box's bottom down to the shape's top
+        bool hits;
+    };
+    const Case cases[] = {
+        {"box within both skins", Shape::Box, 0.015f, true},
+        {"box beyond both skins", Shape::Box, 0.025f, false},
+        {"box well apart", Shape::Box, 0.08f, false},
+        {"turned box's corner within both skins", Shape::TurnedBox, 0.015f, true},
+        {"turned box's corner beyond both skins", Shape::TurnedBox, 0.025f, false},
+        {"edge within both skins", Shape::Edge, 0.015f, true},
+        {"edge beyond both skins", Shape::Edge, 0.025f, false},
+        {"circle within the box's skin", Shape::Circle, 0.005f, true},
+        {"circle beyond the box's skin", Shape::Circle, 0.015f, false},
+    };
+    const Vec2 castSize{0.6f, 0.1f};
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        x += 10;
+        SceneObject* o = nullptr;
+        switch (c.shape) {
+            case Shape::Box: o = Ground("Shape", {x, -0.5f}, {1, 1}); break;
+            case Shape::TurnedBox:
+                o = Ground("Shape", {x, -std::sqrt(0.5f)}, {1, 1});
+                o->transform().SetRotation(45);
+                break;
+            case Shape::Edge:
+                o = Object("Shape", {x, 0});
+                o->AddComponent<EdgeCollider2D>()->SetPoints({{-2, 0}, {2, 0}});
+                break;
+            case Shape::Circle:
+                o = Object("Shape", {x, -0.5f});
+                o->AddComponent<CircleCollider2D>()->SetRadius(0.5f);
+                break;
+        }
+        const Vec2 origin{x, c.gap + castSize.y / 2};
+        const RaycastHit2D hit = Physics2D::BoxCast(origin, castSize, 0, {0, -1}, 0);
+        ASSERT_EQ(static_cast<bool>(hit), c.hits);
+        if (!c.hits) continue;
+        EXPECT_EQ(&hit.collider->gameObject(), o);
+        EXPECT_EQ(hit.distance, 0);
+        EXPECT_EQ(hit.point, origin);
+        // A longer cast starting there hits the same, at 0.
+        const RaycastHit2D longer = Physics2D::BoxCast(origin, castSize, 0, {0, -1}, 5);
+        EXPECT_EQ(longer.collider, hit.collider);
+        EXPECT_EQ(longer.distance, 0);
+    }
+
+    // Of several holding the start the first switched on wins, though one switched on before it
+    // lies close by (its broad-phase box overlapping) and others after it are larger or nearer.
+    Ground("Close", {100, 0.6f}, {1, 1});  // 0.05 above the cast box
+    SceneObject* first = Ground("First", {100, -2}, {1, 4.1f});
+    Ground("Larger", {100, 0}, {3, 3});
+    Object("Nearer", {100, 0})->AddComponent<EdgeCollider2D>()->SetPoints({{-1, 0}, {1, 0}});
+    for (float distance : {0.0f, 2.0f}) {
+        const RaycastHit2D hit = Physics2D::BoxCast({100, 0}, castSize, 0, {0, -1}, distance);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(&hit.collider->gameObject(), first) << hit.collider->gameObject().name;
+    }
+    // Switched off and on again it keeps its place.
+    first->GetComponent<BoxCollider2D>()->SetEnabled(false);
+    EXPECT_EQ(Physics2D::BoxCast({100, 0}, castSize, 0, {0, -1}, 0).collider->gameObject().name, "Larger");
+    first->GetComponent<BoxCollider2D>()->SetEnabled(true);
+    EXPECT_EQ(&Physics2D::BoxCast({100, 0}, castSize, 0, {0, -1}, 0).collider->gameObject(), first);
+}
+
 TEST_F(Physics2DQuery, CircleOverlapReturnsEveryColliderOnceInAStableOrder) {
     // One object with two colliders, a body with a child collider, and one out of reach.
     SceneObject* pair = Object("Pair", {0, 0});
