@@ -6,6 +6,7 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/PhysicsWorld2D.h"
+#include "platform/physics/ShapeGrid.h"
 
 #include <box2d/b2_distance.h>
 #include <box2d/box2d.h>
@@ -19,32 +20,13 @@ namespace {
 // Stand-in for an infinite cast: far beyond any level, short enough for float precision.
 constexpr float kFarAway = 1.0e5f;
 
-const b2BroadPhase& BroadPhase(const b2World& world) { return world.GetContactManager().m_broadPhase; }
-
-// Walks the broad-phase proxies overlapping `aabb`, giving each fixture with its child index and
-// proxy (the world's own AABB query drops the child, which chains of many segments need).
-template <typename Fn>
-void QueryProxies(const b2World& world, const b2AABB& aabb, Fn&& fn) {
-    struct Walker {
-        const b2BroadPhase* broadPhase;
-        Fn* fn;
-        bool QueryCallback(int32 proxyId) {
-            auto* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
-            return (*fn)(proxy->fixture, proxy->childIndex, proxyId);
-        }
-    };
-    const b2BroadPhase& bp = BroadPhase(world);
-    Walker w{&bp, &fn};
-    bp.Query(&w, aabb);
-}
-
 bool Accepts(const b2Fixture* f, LayerMask mask, bool triggers) {
     const Collider2D* c = ColliderOf(f);
     return c && mask.Contains(c->gameObject().layer()) && (triggers || !f->IsSensor());
 }
 
 // Keeps the nearest hit, ties going to the collider switched on first, so results do not depend on
-// the broad phase's internal order.
+// the order the shapes are looked at in.
 struct Nearest {
     RaycastHit2D hit;
     float best = std::numeric_limits<float>::infinity();
@@ -64,8 +46,8 @@ float OverlapMargin(const b2AABB& box) {
     return 1e-3f + 1e-5f * far;
 }
 
-// True when the child's own box (its skin included, as is the cast's) lies more than `margin` from
-// `box` on an axis: an overlap test would say no, so it need not run.
+// True when the child's own box where it is now (its skin included, as is the cast's) lies more than
+// `margin` from `box` on an axis: an overlap test would say no, so it need not run.
 bool Apart(const b2Shape& shape, int child, const b2Transform& xf, const b2AABB& box, float margin) {
     b2AABB own;
     shape.ComputeAABB(&own, xf, child);
@@ -79,6 +61,13 @@ const b2World& PhysicsQueries2D::Prepared() {
     world_.FlushPending();
     return *world_.world_;
 }
+
+PhysicsQueries2D::PhysicsQueries2D(PhysicsWorld2D& world)
+    : world_(world), shapes_(std::make_unique<ShapeGrid>()) {}
+
+PhysicsQueries2D::~PhysicsQueries2D() = default;
+
+void PhysicsQueries2D::ShapesChanged() { shapes_->ShapesChanged(); }
 
 RaycastHit2D PhysicsQueries2D::BoxCast(Vec2 origin, Vec2 size, float angle, Vec2 direction, float distance,
                                        LayerMask mask) {
@@ -106,31 +95,27 @@ RaycastHit2D PhysicsQueries2D::BoxCast(Vec2 origin, Vec2 size, float angle, Vec2
     b2AABB start;
     box.ComputeAABB(&start, xf, 0);
 
-    // One walk over the swept box gathers every shape the cast may hit, in the broad phase's order.
-    // The shapes overlapping it where it starts are hit at distance 0 (they are among the proxies
-    // overlapping the start's box, which the swept one holds); of those the collider switched on
-    // first wins, so they are tested in that order and the first overlap ends the cast. The others
-    // are swept against only when nothing is hit there.
+    // The shapes near the swept box, in the order the world lists them. Those overlapping it where
+    // it starts are hit at distance 0; of those the collider switched on first wins, so they are
+    // tested in that order and the first overlap ends the cast. The others are swept against only
+    // when nothing is hit there.
     const b2Vec2 travel = B2(dir * distance);
     b2AABB swept = start;
     swept.lowerBound = b2Min(start.lowerBound, start.lowerBound + travel);
     swept.upperBound = b2Max(start.upperBound, start.upperBound + travel);
-    const b2BroadPhase& bp = BroadPhase(world);
     std::vector<Candidate>& candidates = candidates_;
     std::vector<std::uint32_t>& starts = starts_;
     candidates.clear();
     starts.clear();
-    // Room for every proxy there is: it grows only with the world's peak, never in a steady frame.
-    candidates.reserve(static_cast<std::size_t>(bp.GetProxyCount()));
-    starts.reserve(static_cast<std::size_t>(bp.GetProxyCount()));
-    QueryProxies(world, swept, [&](b2Fixture* f, int child, int proxy) {
-        if (!Accepts(f, mask, triggers)) return true;
-        if (b2TestOverlap(bp.GetFatAABB(proxy), start))
-            starts.push_back(static_cast<std::uint32_t>(candidates.size()));
+    // Room for every shape there is: it grows only with the world's peak, never in a steady frame.
+    candidates.reserve(static_cast<std::size_t>(world.GetProxyCount()));
+    starts.reserve(static_cast<std::size_t>(world.GetProxyCount()));
+    shapes_->Query(world, swept, [&](b2Fixture* f, int child, const b2AABB& box) {
+        if (!Accepts(f, mask, triggers)) return;
+        if (b2TestOverlap(box, start)) starts.push_back(static_cast<std::uint32_t>(candidates.size()));
         candidates.push_back({f, child});
-        return true;
     });
-    // By collider, then by place in the walk (pieces of one collider give the same hit).
+    // By collider, then by place in the list (pieces of one collider give the same hit).
     std::sort(starts.begin(), starts.end(), [&](std::uint32_t a, std::uint32_t b) {
         const std::uint32_t ia = ColliderOf(candidates[a].fixture)->id();
         const std::uint32_t ib = ColliderOf(candidates[b].fixture)->id();
@@ -193,53 +178,51 @@ RaycastHit2D PhysicsQueries2D::Raycast(Vec2 origin, Vec2 direction, float distan
     const bool triggers = Physics2D::queriesHitTriggers();
 
     // Box2D's ray cast skips shapes that contain its start; we count them as hit at distance 0.
-    // The ray's walk of the broad phase visits every proxy whose box holds the start, however far
-    // the ray is clipped (the clipped segment still starts there), so one walk finds both.
+    // Every shape whose box holds the start is looked at, however far the ray is clipped by nearer
+    // hits (the clipped segment still starts there), so one look finds both.
     const b2Vec2 p = B2(origin);
     Nearest inside, nearest;
     if (distance == 0) {
         b2AABB point;
         point.lowerBound = p;
         point.upperBound = p;
-        QueryProxies(world, point, [&](b2Fixture* f, int, int) {
+        shapes_->Query(world, point, [&](b2Fixture* f, int, const b2AABB&) {
             if (Accepts(f, mask, triggers) && f->TestPoint(p))
                 inside.Offer(ColliderOf(f), 0, origin, -dir, 0);
-            return true;
         });
         return inside.hit;
     }
 
-    // Returns what Box2D's world ray cast would after the same fixtures' answers: the fraction to
-    // clip the ray to, or its current length to go on unclipped.
-    struct Ray {
-        const b2BroadPhase* broadPhase;
-        Nearest* inside;
-        Nearest* nearest;
-        LayerMask mask;
-        bool triggers;
-        float length;
-        Vec2 origin, dir;
-        float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
-            auto* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
-            b2Fixture* f = proxy->fixture;
-            if (!Accepts(f, mask, triggers)) return input.maxFraction;
-            if (f->TestPoint(input.p1)) inside->Offer(ColliderOf(f), 0, origin, -dir, 0);
-            if (inside->hit) return input.maxFraction;  // only the shapes holding the start count now
-            b2RayCastOutput out;
-            if (!f->RayCast(&out, input, proxy->childIndex)) return input.maxFraction;
-            const float fraction = out.fraction;
-            const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
-            nearest->Offer(ColliderOf(f), fraction * length, V2(point), V2(out.normal), fraction);
-            return fraction;
-        }
-    };
-    const b2BroadPhase& bp = BroadPhase(world);
-    Ray ray{&bp, &inside, &nearest, mask, triggers, distance, origin, dir};
     b2RayCastInput input;
     input.p1 = p;
     input.p2 = p + B2(dir * distance);
     input.maxFraction = 1.0f;
-    bp.RayCast(&ray, input);
+    // The segment's box and its separating axis (as Box2D's broad phase tests them), narrowed to the
+    // nearest hit so far.
+    b2Vec2 r = input.p2 - input.p1;
+    r.Normalize();
+    const b2Vec2 v = b2Cross(1.0f, r);
+    const b2Vec2 absV = b2Abs(v);
+    b2AABB segment;
+    const b2Vec2 far = input.p1 + input.maxFraction * (input.p2 - input.p1);
+    segment.lowerBound = b2Min(input.p1, far);
+    segment.upperBound = b2Max(input.p1, far);
+    shapes_->Query(world, segment, [&](b2Fixture* f, int child, const b2AABB& box) {
+        if (!b2TestOverlap(box, segment)) return;
+        if (b2Abs(b2Dot(v, input.p1 - box.GetCenter())) - b2Dot(absV, box.GetExtents()) > 0.0f) return;
+        if (!Accepts(f, mask, triggers)) return;
+        if (f->TestPoint(input.p1)) inside.Offer(ColliderOf(f), 0, origin, -dir, 0);
+        if (inside.hit) return;  // only the shapes holding the start count now
+        b2RayCastOutput out;
+        if (!f->RayCast(&out, input, child)) return;
+        const float fraction = out.fraction;
+        const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+        nearest.Offer(ColliderOf(f), fraction * distance, V2(point), V2(out.normal), fraction);
+        input.maxFraction = fraction;
+        const b2Vec2 end = input.p1 + fraction * (input.p2 - input.p1);
+        segment.lowerBound = b2Min(input.p1, end);
+        segment.upperBound = b2Max(input.p1, end);
+    });
     return inside.hit ? inside.hit : nearest.hit;
 }
 
@@ -260,11 +243,10 @@ int PhysicsQueries2D::OverlapCircle(Vec2 point, float radius, LayerMask mask,
     const b2Transform identity(b2Vec2(0, 0), b2Rot(0));
     b2AABB box;
     circle.ComputeAABB(&box, identity, 0);
-    QueryProxies(world, box, [&](b2Fixture* f, int child, int) {
+    shapes_->Query(world, box, [&](b2Fixture* f, int child, const b2AABB&) {
         if (Accepts(f, mask, triggers) &&
             b2TestOverlap(&circle, 0, f->GetShape(), child, identity, f->GetBody()->GetTransform()))
             results.push_back(ColliderOf(f));
-        return true;
     });
     std::sort(results.begin(), results.end(), [](Collider2D* a, Collider2D* b) { return a->id() < b->id(); });
     results.erase(std::unique(results.begin(), results.end()), results.end());
@@ -283,10 +265,9 @@ Collider2D* PhysicsQueries2D::OverlapPoint(Vec2 point, LayerMask mask) {
     b2AABB box;
     box.lowerBound = p;
     box.upperBound = p;
-    QueryProxies(world, box, [&](b2Fixture* f, int, int) {
+    shapes_->Query(world, box, [&](b2Fixture* f, int, const b2AABB&) {
         Collider2D* c = ColliderOf(f);
         if (Accepts(f, mask, triggers) && f->TestPoint(p) && (!found || c->id() < found->id())) found = c;
-        return true;
     });
     return found;
 }

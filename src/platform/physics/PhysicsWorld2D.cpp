@@ -90,6 +90,7 @@ public:
         if (j && j->joint_ == joint) j->joint_ = nullptr;
     }
     void SayGoodbye(b2Fixture* fixture) override {
+        w_.queries_.ShapesChanged();
         if (Collider2D* c = ColliderOf(fixture)) std::erase(c->fixtures_, fixture);
     }
 
@@ -281,7 +282,10 @@ void PhysicsWorld2D::ApplyBodySettings(Rigidbody2D& rb) {
     const b2BodyType type = ToBox2D(rb.bodyType_);
     // A type change drops the body's contacts; those that still touch come back in the next step,
     // and only the others end with an exit.
-    if (b->GetType() != type) b->SetType(type);
+    if (b->GetType() != type) {
+        b->SetType(type);
+        queries_.ShapesChanged();  // static shapes are looked up apart from moving ones
+    }
     if (b->IsFixedRotation() != rb.freezeRotation_) b->SetFixedRotation(rb.freezeRotation_);
     if (b->IsEnabled() != rb.simulated_) {
         if (rb.simulated_) {
@@ -290,6 +294,7 @@ void PhysicsWorld2D::ApplyBodySettings(Rigidbody2D& rb) {
         } else {
             b->SetEnabled(false);
         }
+        queries_.ShapesChanged();
         static_cast<TransformWatch&>(rb).SetQuiet(!rb.simulated_);
     }
     ApplyInterpolation(rb);
@@ -344,6 +349,7 @@ void PhysicsWorld2D::SyncBodyFromTransform(Rigidbody2D& rb) {
     }
     rb.body_->SetTransform(B2(pose.p), pose.angle);
     if (rb.bodyType_ != RigidbodyType2D::Static) rb.body_->SetAwake(true);
+    else queries_.ShapesChanged();
     // A teleport: an interpolating body blends onwards from here, not from where it was.
     rb.writtenPosition_ = rb.previousPosition_ = pose.p;
     rb.writtenAngle_ = rb.previousAngle_ = pose.angle;
@@ -472,6 +478,7 @@ void PhysicsWorld2D::BuildCollider(Collider2D& c) {
             }
         }
     }
+    queries_.ShapesChanged();
     c.body_ = owner;
     c.shapeMap_ = shapes.map();
     c.syncedVersion_ = t.version();
@@ -499,6 +506,7 @@ void PhysicsWorld2D::RemoveCollider(Collider2D& c, bool rebuildLater) {
         fixtures.swap(c.fixtures_);
         // Ending contacts call back into OnEnd; the fixtures' user data is still intact then.
         for (b2Fixture* f : fixtures) body->DestroyFixture(f);
+        queries_.ShapesChanged();
         // The storage goes back to the collider, so switching it on again costs no allocation.
         fixtures.clear();
         if (c.fixtures_.empty()) c.fixtures_.swap(fixtures);
@@ -590,8 +598,9 @@ void PhysicsWorld2D::ReshapeCollider(Collider2D& c) {
     } else {
         body->SetTransform(body->GetPosition(), body->GetAngle());  // refreshes the broad phase
         body->SetAwake(true);
-        ApplyMass(*c.body_);
     }
+    queries_.ShapesChanged();
+    if (c.body_) ApplyMass(*c.body_);
 }
 
 void PhysicsWorld2D::RefreshMaterial(Collider2D& c) {
@@ -621,6 +630,7 @@ void PhysicsWorld2D::ColliderMoved(Collider2D& c) {
         ReshapeCollider(c);
     } else if (c.staticBody_) {
         c.staticBody_->SetTransform(B2(frame.p), frame.angle);
+        queries_.ShapesChanged();
     }
 }
 

@@ -321,6 +321,151 @@ TEST_F(Physics2DQuery, QueriesSeeCollidersAsSoonAsTheyAreOnAndNotOnceOff) {
     EXPECT_TRUE(Physics2D::OverlapPoint({0, 5}));
 }
 
+// Queries look shapes up in an index of their own, kept apart for static and moving shapes: each way
+// the world's shapes change is seen by the next query (moves of transforms once the step picked them
+// up, everything else at once).
+TEST_F(Physics2DQuery, QueriesSeeEveryChangeToTheShapes) {
+    using Change = void (*)(PhysicsFixture & f, SceneObject * o);
+    struct Case {
+        const char* name;
+        Change change;
+        bool remains;
+        Vec2 now;   // inside the shape after the change (when it remains)
+        Vec2 gone;  // inside it before, not after
+    };
+    const Case cases[] = {
+        {"static moved",
+         [](PhysicsFixture& f, SceneObject* o) {
+             o->transform().SetPosition({0, 5, 0});
+             f.Steps(1);
+         },
+         true,
+         {0, 5},
+         {0, 0}},
+        {"static turned",
+         [](PhysicsFixture& f, SceneObject* o) {
+             o->transform().SetRotation(90);
+             f.Steps(1);
+         },
+         true,
+         {0, 1.5f},
+         {1.5f, 0}},
+        {"static resized",
+         [](PhysicsFixture&, SceneObject* o) {
+             o->GetComponent<BoxCollider2D>()->SetSize({6, 0.2f});
+         },
+         true,
+         {2.5f, 0},
+         {0, 0.2f}},
+        {"made a static body and moved",
+         [](PhysicsFixture& f, SceneObject* o) {
+             o->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Static);
+             EXPECT_TRUE(Physics2D::OverlapPoint({0, 0}));
+             o->transform().SetPosition({0, 5, 0});
+             f.Steps(1);
+         },
+         true,
+         {0, 5},
+         {0, 0}},
+        {"static body made dynamic falls",
+         [](PhysicsFixture& f, SceneObject* o) {
+             o->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Static);
+             f.Steps(1);
+             EXPECT_TRUE(Physics2D::OverlapPoint({0, 0}));
+             Body(o).SetBodyType(RigidbodyType2D::Dynamic);
+             f.Steps(25);
+         },
+         true,
+         {0, -1.2f},
+         {0, 0}},
+        {"under a body that falls",
+         [](PhysicsFixture& f, SceneObject* o) {
+             o->AddComponent<Rigidbody2D>();
+             f.Steps(25);  // about 1.3 m down
+         },
+         true,
+         {0, -1.2f},
+         {0, 0}},
+        {"falls, then made static and moved",
+         [](PhysicsFixture& f, SceneObject* o) {
+             o->AddComponent<Rigidbody2D>();
+             f.Steps(25);
+             Body(o).SetBodyType(RigidbodyType2D::Static);
+             o->transform().SetPosition({0, 5, 0});
+             f.Steps(1);
+         },
+         true,
+         {0, 5},
+         {0, -1.2f}},
+        {"switched off",
+         [](PhysicsFixture&, SceneObject* o) { o->GetComponent<BoxCollider2D>()->SetEnabled(false); },
+         false,
+         {},
+         {0, 0}},
+        {"body unsimulated",
+         [](PhysicsFixture& f, SceneObject* o) {
+             o->AddComponent<Rigidbody2D>()->SetGravityScale(0);
+             f.Steps(1);
+             Body(o).SetSimulated(false);
+         },
+         false,
+         {},
+         {0, 0}},
+        {"destroyed",
+         [](PhysicsFixture& f, SceneObject* o) { f.scene.DestroyImmediate(o); },
+         false,
+         {},
+         {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A 4 x 0.5 plank at the origin, seen by queries before the change.
+        SceneObject* o = Ground("Plank", {0, 0}, {4, 0.5f});
+        ASSERT_EQ(Physics2D::OverlapPoint({1.5f, 0}), o->GetComponent<BoxCollider2D>());
+        ASSERT_TRUE(Physics2D::Raycast({-10, 0}, {1, 0}, 20));
+        c.change(*this, o);
+        EXPECT_EQ(Physics2D::OverlapPoint(c.gone), nullptr);
+        EXPECT_FALSE(Physics2D::BoxCast(c.gone, {0.1f, 0.1f}, 0, {0, -1}, 0));
+        EXPECT_TRUE(Physics2D::OverlapCircleAll(c.gone, 0.05f).empty());
+        EXPECT_FALSE(Physics2D::Raycast(c.gone + Vec2{0, 0.05f}, {0, -1}, 0.1f));
+        if (!c.remains) continue;
+        Collider2D* plank = o->GetComponent<BoxCollider2D>();
+        EXPECT_EQ(Physics2D::OverlapPoint(c.now), plank);
+        EXPECT_EQ(Physics2D::Raycast(c.now + Vec2{-10, 0}, {1, 0}, 20).collider, plank);
+        EXPECT_EQ(Physics2D::BoxCast(c.now, {0.1f, 0.1f}, 0, {0, -1}, 0).collider, plank);
+        EXPECT_EQ(Physics2D::OverlapCircleAll(c.now, 0.05f).size(), 1u);
+        scene.DestroyImmediate(o);
+    }
+}
+
+// A long edge crosses many of the index's columns: found once wherever a query meets it, and the
+// nearest of several along a ray as long as the level, from beyond either end of the shapes.
+TEST_F(Physics2DQuery, LongShapesAndLongRaysFindTheNearest) {
+    SceneObject* ground = Object("Ground", {0, 0});
+    ground->AddComponent<EdgeCollider2D>()->SetPoints({{-200, 0}, {200, 0}});
+    for (float x : {-150.0f, -50.5f, 0.0f, 77.25f, 199.0f}) {
+        SCOPED_TRACE(x);
+        const RaycastHit2D down = Physics2D::Raycast({x, 3}, {0, -1}, 10);
+        ASSERT_TRUE(down);
+        EXPECT_EQ(&down.collider->gameObject(), ground);
+        EXPECT_NEAR(down.distance, 3, 1e-4f);
+        EXPECT_EQ(Physics2D::OverlapCircleAll({x, 0}, 30).size(), 1u);
+    }
+    Ground("Left", {-100, 1}, {1, 1});
+    Ground("Right", {120, 1}, {1, 1});
+    Crate("Mover", {150, 1})->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+    const RaycastHit2D right = Physics2D::Raycast({-500, 1}, {1, 0}, 1000);
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right.collider->gameObject().name, "Left");
+    EXPECT_NEAR(right.distance, 399.5f, 1e-3f);
+    const RaycastHit2D left = Physics2D::Raycast({500, 1}, {-1, 0}, 1000);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left.collider->gameObject().name, "Mover");
+    // Past every static shape only the moving one is there.
+    EXPECT_EQ(Physics2D::OverlapPoint({150, 1})->gameObject().name, "Mover");
+    EXPECT_EQ(Physics2D::Raycast({300, 1}, {1, 0}, 100).collider, nullptr);
+}
+
 TEST_F(Physics2DQuery, BadQueryInputIsReportedAndFindsNothing) {
     Ground("Box", {0, 0}, {1, 1});
     const float nan = std::numeric_limits<float>::quiet_NaN();
