@@ -802,10 +802,11 @@ void PhysicsWorld2D::SyncOut() {
     // that: its shapes stay as they are, so the colliders need not hear of these writes.
     movedColliders_.muted = true;
     // Only bodies that can have moved: awake now, or awake after the last step (a body falls asleep
-    // in the step it last moves). Sleeping ones are passed over on Box2D's flag alone, so a level at
-    // rest costs next to nothing here.
+    // in the step it last moves). Sleeping ones are passed over on Box2D's flags alone, so a level at
+    // rest costs next to nothing here, and so are unsimulated ones (Box2D keeps them awake, unmoved:
+    // the ragdoll bones under a living rider).
     for (std::size_t i = 0; i < handles_.size(); ++i) {
-        const bool awake = handles_[i]->IsAwake();
+        const bool awake = handles_[i]->IsAwake() && handles_[i]->IsEnabled();
         if (!awake && !wasAwake_[i]) continue;
         wasAwake_[i] = awake;
         Rigidbody2D* rb = bodies_[i];
