@@ -110,9 +110,9 @@ RaycastHit2D PhysicsQueries2D::BoxCast(Vec2 origin, Vec2 size, float angle, Vec2
     // Room for every shape there is: it grows only with the world's peak, never in a steady frame.
     candidates.reserve(static_cast<std::size_t>(world.GetProxyCount()));
     starts.reserve(static_cast<std::size_t>(world.GetProxyCount()));
-    shapes_->Query(world, swept, [&](b2Fixture* f, int child, const b2AABB& box) {
+    shapes_->Query(world, swept, [&](b2Fixture* f, int child, const b2AABB& bounds) {
         if (!Accepts(f, mask, triggers)) return;
-        if (b2TestOverlap(box, start)) starts.push_back(static_cast<std::uint32_t>(candidates.size()));
+        if (b2TestOverlap(bounds, start)) starts.push_back(static_cast<std::uint32_t>(candidates.size()));
         candidates.push_back({f, child});
     });
     // By collider, then by place in the list (pieces of one collider give the same hit).
@@ -198,7 +198,8 @@ RaycastHit2D PhysicsQueries2D::Raycast(Vec2 origin, Vec2 direction, float distan
     input.p2 = p + B2(dir * distance);
     input.maxFraction = 1.0f;
     // The segment's box and its separating axis (as Box2D's broad phase tests them), narrowed to the
-    // nearest hit so far.
+    // nearest hit so far: the grid is handed the box itself, so it tests each shape against the box
+    // as it is then.
     b2Vec2 r = input.p2 - input.p1;
     r.Normalize();
     const b2Vec2 v = b2Cross(1.0f, r);
@@ -207,9 +208,8 @@ RaycastHit2D PhysicsQueries2D::Raycast(Vec2 origin, Vec2 direction, float distan
     const b2Vec2 far = input.p1 + input.maxFraction * (input.p2 - input.p1);
     segment.lowerBound = b2Min(input.p1, far);
     segment.upperBound = b2Max(input.p1, far);
-    shapes_->Query(world, segment, [&](b2Fixture* f, int child, const b2AABB& box) {
-        if (!b2TestOverlap(box, segment)) return;
-        if (b2Abs(b2Dot(v, input.p1 - box.GetCenter())) - b2Dot(absV, box.GetExtents()) > 0.0f) return;
+    shapes_->Query(world, segment, [&](b2Fixture* f, int child, const b2AABB& bounds) {
+        if (b2Abs(b2Dot(v, input.p1 - bounds.GetCenter())) - b2Dot(absV, bounds.GetExtents()) > 0.0f) return;
         if (!Accepts(f, mask, triggers)) return;
         if (f->TestPoint(input.p1)) inside.Offer(ColliderOf(f), 0, origin, -dir, 0);
         if (inside.hit) return;  // only the shapes holding the start count now

@@ -22,7 +22,8 @@ public:
     void ShapesChanged() { stale_ = true; }
 
     // Calls fn(fixture, child, box) once for every shape whose box overlaps `area`: static shapes
-    // column by column, then moving ones. `box` holds the shape, a little larger than its own.
+    // column by column, then moving ones. `box` holds the shape, a little larger than its own. `area`
+    // may shrink while this runs (a ray clipped by a hit): each box is tested against it as it is.
     template <typename Fn>
     void Query(const b2World& world, const b2AABB& area, Fn&& fn) {
         if (stale_) Rebuild(world);
