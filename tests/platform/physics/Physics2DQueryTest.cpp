@@ -321,7 +321,7 @@ TEST_F(Physics2DQuery, QueriesSeeCollidersAsSoonAsTheyAreOnAndNotOnceOff) {
     EXPECT_TRUE(Physics2D::OverlapPoint({0, 5}));
 }
 
-// Queries look shapes up in an index of their own, kept apart for static and moving shapes: each way
+// Queries look shapes up in a grid of their own, kept apart for static and moving shapes: each way
 // the world's shapes change is seen by the next query (moves of transforms once the step picked them
 // up, everything else at once).
 TEST_F(Physics2DQuery, QueriesSeeEveryChangeToTheShapes) {
@@ -438,7 +438,7 @@ TEST_F(Physics2DQuery, QueriesSeeEveryChangeToTheShapes) {
     }
 }
 
-// A long edge crosses many of the index's columns: found once wherever a query meets it, and the
+// A long edge crosses many of the grid's columns: found once wherever a query meets it, and the
 // nearest of several along a ray as long as the level, from beyond either end of the shapes.
 TEST_F(Physics2DQuery, LongShapesAndLongRaysFindTheNearest) {
     SceneObject* ground = Object("Ground", {0, 0});
@@ -453,7 +453,7 @@ TEST_F(Physics2DQuery, LongShapesAndLongRaysFindTheNearest) {
     }
     Ground("Left", {-100, 1}, {1, 1});
     Ground("Right", {120, 1}, {1, 1});
-    Crate("Mover", {150, 1})->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+    Crate("Mover", {250, 1})->GetComponent<Rigidbody2D>()->SetGravityScale(0);  // beyond the edge's end
     const RaycastHit2D right = Physics2D::Raycast({-500, 1}, {1, 0}, 1000);
     ASSERT_TRUE(right);
     EXPECT_EQ(right.collider->gameObject().name, "Left");
@@ -462,7 +462,7 @@ TEST_F(Physics2DQuery, LongShapesAndLongRaysFindTheNearest) {
     ASSERT_TRUE(left);
     EXPECT_EQ(left.collider->gameObject().name, "Mover");
     // Past every static shape only the moving one is there.
-    EXPECT_EQ(Physics2D::OverlapPoint({150, 1})->gameObject().name, "Mover");
+    EXPECT_EQ(Physics2D::OverlapPoint({250, 1})->gameObject().name, "Mover");
     EXPECT_EQ(Physics2D::Raycast({300, 1}, {1, 0}, 100).collider, nullptr);
 }
 
