@@ -32,6 +32,45 @@ inline std::uint32_t BlendTinted(std::uint32_t s, std::uint32_t d, SDL_Color tin
            (g + na * ((d >> 8) & 255) / 255) << 8 | (b + na * (d & 255) / 255);
 }
 
+// BlendTinted's arithmetic for an untinted texel, two channels a multiply as in BlendPlain: with
+// no tint its products are the texel's own channels, and a division by 255 of a product of two
+// bytes is exactly (x + 1 + (x >> 8)) >> 8, done for both halves of a word at once (neither half
+// carries into the other). The same bits as BlendTinted, alpha 0 and 255 included, and no branches.
+inline std::uint32_t BlendUntinted(std::uint32_t s, std::uint32_t d) {
+    const std::uint32_t a = s >> 24, na = 255 - a;
+    auto div255 = [](std::uint32_t x) {
+        return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    };
+    // Green with the alpha channel taken as 255, so that its half comes out as the texel's alpha.
+    const std::uint32_t srb = s & 0x00FF00FFu, sag = ((s >> 8) & 0xFFu) | 0x00FF0000u;
+    const std::uint32_t drb = d & 0x00FF00FFu, dag = (d >> 8) & 0x00FF00FFu;
+    const std::uint32_t rb = div255(srb * a) + div255(drb * na);
+    const std::uint32_t ag = div255(sag * a) + div255(dag * na);
+    return rb | ag << 8;
+}
+
+// Texels of a row sampled SDL's way for a stretched copy, from 16.16 position `pos` on by `inc` a
+// pixel, into `out`. Where the step is close to one texel a pixel, runs of pixels take texels side
+// by side and are copied as runs.
+void Sample(std::uint32_t* out, const std::uint32_t* row, std::int64_t pos, std::int64_t inc, int n) {
+    const std::int64_t d = inc - 65536;
+    if (d < -4096 || d > 4096) {
+        for (int i = 0; i < n; ++i, pos += inc) out[i] = row[pos >> 16];
+        return;
+    }
+    while (n > 0) {
+        // Pixels j of the run take texel (pos >> 16) + j while the fraction of pos + j * inc stays
+        // within its texel: 0 <= f + j * d < 65536.
+        const std::int64_t f = pos & 0xFFFF;
+        const std::int64_t run = d == 0 ? n : d > 0 ? (65536 - f + d - 1) / d : f / -d + 1;
+        const int k = static_cast<int>(std::min<std::int64_t>(run, n));
+        std::memcpy(out, row + (pos >> 16), static_cast<std::size_t>(k) * 4);
+        out += k;
+        pos += k * inc;
+        n -= k;
+    }
+}
+
 // An opaque texel tinted by an opaque tint: SDL 2 multiplies each channel and divides by 255.
 inline std::uint32_t Tint(std::uint32_t s, SDL_Color tint) {
     return 0xFF000000u | (((s >> 16) & 255) * tint.r / 255) << 16 | (((s >> 8) & 255) * tint.g / 255) << 8 |
@@ -200,7 +239,17 @@ bool SpanImage::Draw(SDL_Surface& frame, const SDL_Rect& clip, const SDL_Rect& f
             const int i1 = std::min(firstAt(static_cast<int>(s[2 * k + 1])), x1);
             std::int64_t pos = (incX >> 1) + i0 * incX;
             if (opaque && plain) {
-                for (int i = i0; i < i1; ++i, pos += incX) out[i] = row[fromRect.x + (pos >> 16)];
+                if (i1 > i0) Sample(out + i0, row + fromRect.x, pos, incX, i1 - i0);
+            } else if (plain) {
+                // Sampled a piece at a time into a buffer, then blended.
+                std::uint32_t texels[256];
+                for (int i = i0; i < i1;) {
+                    const int n = std::min(i1 - i, 256);
+                    Sample(texels, row + fromRect.x, pos, incX, n);
+                    for (int j = 0; j < n; ++j) out[i + j] = BlendUntinted(texels[j], out[i + j]);
+                    i += n;
+                    pos += n * incX;
+                }
             } else {
                 for (int i = i0; i < i1; ++i, pos += incX)
                     out[i] = BlendTinted(row[fromRect.x + (pos >> 16)], out[i], tint);

@@ -97,6 +97,10 @@ const Case kCases[] = {
     {"clipped", {0, 0, 40, 30}, {3, 2, 40, 30}, &kClip},
     {"a pixel larger", {0, 0, 40, 30}, {4, 4, 41, 31}},
     {"a pixel smaller", {0, 0, 40, 30}, {4, 4, 39, 29}},
+    // Close to its size: runs of texels side by side, broken where a texel repeats or is skipped.
+    {"a few pixels wider", {0, 0, 40, 30}, {2, 3, 43, 30}},
+    {"a few pixels narrower", {0, 0, 40, 30}, {2, 3, 37, 31}},
+    {"a part a pixel wider", {3, 2, 30, 20}, {6, 5, 31, 20}},
     {"stretched up", {0, 0, 40, 30}, {1, 1, 61, 45}},
     {"squeezed", {0, 0, 40, 30}, {8, 9, 17, 11}},
     {"a part stretched", {5, 4, 19, 13}, {2, 3, 50, 40}},
