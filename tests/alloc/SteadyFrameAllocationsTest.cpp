@@ -101,6 +101,42 @@ TEST(SteadyFrames, ADrawnSceneWithSoundAndLogLinesAllocatesNothingOfOurs) {
     EXPECT_EQ(counted.ours, 0) << "SUNDOWN_ALLOC_STACKS=1 prints their stacks";
 }
 
+// Turns a little every frame (a limb: a copy at each new angle step) while the camera zooms to and
+// fro (the backdrop remade at sizes larger and smaller than before, a part a frame).
+class ZoomAndTurn : public Component {
+    SUNDOWN_COMPONENT(ZoomAndTurn)
+public:
+    Camera* camera = nullptr;
+    int frame = 0;
+    void Update() override {
+        ++frame;
+        transform().SetRotation(frame * 7.0f);
+        camera->orthographicSize = 2.3f + 0.3f * std::sin(frame * 0.05f);
+    }
+};
+
+TEST(SteadyFrames, AZoomToAndFroRemakesItsBackdropAndLimbsWithoutNewBuffers) {
+    QuietLog quiet;
+    RenderFixture f(640, 360);
+    DefineSolidSprite("test_alloc_wide_backdrop", Color::Hex(0x806040), {8, 4});
+    DefineSolidSprite("test_alloc_limb", Color::Hex(0x20A0C0), {0.6f, 1.4f});
+    f.scene.CreateObject("Backdrop")->AddComponent<SpriteRenderer>()->sprite = "test_alloc_wide_backdrop";
+    SceneObject* limb = f.scene.CreateObject("Limb");
+    limb->AddComponent<SpriteRenderer>()->sprite = "test_alloc_limb";
+    limb->AddComponent<ZoomAndTurn>()->camera = f.camera;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            f.engine.Frame(1.0f / 60.0f);
+            ASSERT_TRUE(f.render.DrawFrame());
+        }
+    };
+    frames(400);  // to and fro of the zoom: its largest sizes made
+    bench::CountAllocations(true);
+    frames(260);
+    const bench::Allocations counted = bench::CountAllocations(false);
+    EXPECT_EQ(counted.ours, 0) << "SUNDOWN_ALLOC_STACKS=1 prints their stacks";
+}
+
 struct AdDeliveryCase {
     const char* name;
     AdDelivery::Mode mode;

@@ -83,7 +83,9 @@ Image::Image(int width, int height, Rgba8 fill)
 void Image::Reset(int width, int height, Rgba8 fill) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
-    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill);
+    const std::size_t n = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    ReserveForReuse(pixels_, n);
+    pixels_.assign(n, fill);
 }
 
 Rgba8 Image::At(int x, int y) const {
@@ -133,6 +135,7 @@ Image Image::Scaled(int width, int height) const {
 namespace {
 
 void Premultiply(const std::vector<Rgba8>& pixels, std::vector<Texel>& source) {
+    ReserveForReuse(source, pixels.size());
     source.resize(pixels.size());
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         const Rgba8 p = pixels[i];
@@ -187,6 +190,7 @@ void Image::ScaleInto(Image& out, int width, int height) const {
     // Rows first (to the new width), then columns (to the new height).
     AxisTaps(width_, width, scratch.across);
     AxisTaps(height_, height, scratch.down);
+    ReserveForReuse(scratch.rows, static_cast<std::size_t>(width) * height_);
     scratch.rows.resize(static_cast<std::size_t>(width) * height_);
     ScaleAcross(scratch.source, width_, scratch.across, width, scratch.rows, 0, height_);
     out.Reset(width, height);
@@ -214,6 +218,7 @@ void ImageScaling::Begin(const Image& from, int width, int height) {
     Premultiply(from.pixels(), b.source);
     AxisTaps(sourceWidth_, width, b.across);
     AxisTaps(sourceHeight_, height, b.down);
+    ReserveForReuse(b.rows, static_cast<std::size_t>(width) * sourceHeight_);
     b.rows.resize(static_cast<std::size_t>(width) * sourceHeight_);
     result_.Reset(width, height);
 }

@@ -16,12 +16,20 @@ struct Rgba8 {
     Color ToColor() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
 };
 
+// Makes room for `n` items in a buffer kept for reuse. One already in use that must grow takes a
+// quarter more, so that sizes creeping up (a camera zooming on) do not take a new buffer each time.
+template <typename T>
+void ReserveForReuse(std::vector<T>& buffer, std::size_t n) {
+    if (buffer.capacity() < n && buffer.capacity() > 0) buffer.reserve(n + n / 4);
+}
+
 class Image {
 public:
     Image() = default;
     Image(int width, int height, Rgba8 fill = {});
 
-    // This image made width x height pixels of `fill`, keeping its buffer's capacity.
+    // This image made width x height pixels of `fill`, keeping its buffer's capacity (see
+    // ReserveForReuse).
     void Reset(int width, int height, Rgba8 fill = {});
 
     int width() const { return width_; }

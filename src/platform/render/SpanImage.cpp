@@ -138,7 +138,11 @@ void SpanImage::Assign(const Image& image, std::size_t words) {
     const int w = image.width(), h = image.height();
     const Rgba8* from = image.pixels().data();
     const std::size_t n = static_cast<std::size_t>(w) * h;
-    data_.resize(words ? words : Words(image));
+    if (!words) words = Words(image);
+    // Pictures are kept for reuse (a copy dropped hands its buffer to the next): one that must
+    // grow takes a quarter more, so that the next a little larger (a zoom going on) fits.
+    if (data_.capacity() < words) data_.reserve(words + words / 4);
+    data_.resize(words);
     width_ = w;
     height_ = h;
     opaque_ = true;

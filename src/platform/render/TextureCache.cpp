@@ -116,14 +116,17 @@ void TextureCache::DrawInto(SDL_Surface* frame) {
 }
 
 void TextureCache::TakeSpareImage(SpanImage& into, std::size_t need) {
-    // None fits: the buffer of the copy longest unused (a second or more) that fits is taken back.
-    const bool fits = std::any_of(spareImages_.begin(), spareImages_.end(),
-                                  [&](const SpanImage& s) { return s.capacity() >= need; });
+    // None fits: the buffer of the copy longest unused (a second or more; a sixth of one for a
+    // large copy) that fits is taken back.
+    const bool fits = std::any_of(spareImages_.begin(), spareImages_.end(), [&](const SpanImage& s) {
+        return s.capacity() >= need && Serves(s.capacity(), need);
+    });
     if (!fits && into.capacity() < need) ReclaimUnused(need);
     // The smallest spare that fits, else the largest (it grows).
     std::size_t best = spareImages_.size();
     for (std::size_t i = 0; i < spareImages_.size(); ++i) {
         const std::size_t c = spareImages_[i].capacity();
+        if (!Serves(c, need)) continue;
         if (best == spareImages_.size()) {
             best = i;
             continue;
@@ -140,11 +143,13 @@ void TextureCache::TakeSpareImage(SpanImage& into, std::size_t need) {
 }
 
 void TextureCache::ReclaimUnused(std::size_t need) {
+    // A large copy's buffer goes back sooner: a zoom to and fro leaves copies of its sizes behind.
+    const unsigned unused = need >= kSpreadPixels ? kReclaimLargeFrames : kReclaimFrames;
     const Scaled* oldest = nullptr;
     auto find = [&](auto& copies) {
         for (auto& [key, copy] : copies)
-            if (frame_ - copy.lastUsed >= kReclaimFrames && copy.image.capacity() >= need &&
-                (!oldest || copy.lastUsed < oldest->lastUsed))
+            if (frame_ - copy.lastUsed >= unused && copy.image.capacity() >= need &&
+                Serves(copy.image.capacity(), need) && (!oldest || copy.lastUsed < oldest->lastUsed))
                 oldest = &copy;
     };
     find(scaled_);

@@ -176,9 +176,16 @@ private:
     std::vector<SpanImage> spareImages_;
     static constexpr int kSpareImages = 384;
     void TakeSpareImage(SpanImage& into, std::size_t words);
-    // Drops the copy unused longest, if for kReclaimFrames or more, whose buffer holds `words`.
+    // Whether a buffer of `capacity` words serves a copy of `words`: the buffers of large copies
+    // are left to large copies, so that a backdrop layer made at a new size takes the one its last
+    // size gave back rather than finding it gone to a limb.
+    static bool Serves(std::size_t capacity, std::size_t words) {
+        return words >= kSpreadPixels || capacity < kSpreadPixels;
+    }
+    // Drops the copy unused longest, if for kReclaimFrames or more (kReclaimLargeFrames for a large
+    // copy's buffer), whose buffer holds `words`.
     void ReclaimUnused(std::size_t words);
-    static constexpr unsigned kReclaimFrames = 60;
+    static constexpr unsigned kReclaimFrames = 60, kReclaimLargeFrames = 10;
     static int TurnSteps(int width, int height);
     static int TurnStep(int width, int height, float radians);
     void CutStrips(Scaled& copy, const Image& image);
