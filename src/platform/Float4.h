@@ -12,8 +12,6 @@ using Mask4 = int __attribute__((vector_size(16)));
 inline Float4 Sqrt(Float4 v) {
 #if defined(__SSE2__)
     return __builtin_ia32_sqrtps(v);
-#elif defined(__wasm_simd128__)
-    return __builtin_wasm_sqrt_f32x4(v);
 #else
     return Float4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
 #endif
