@@ -13,6 +13,7 @@ void MainThreadQueue::Post(Action action) {
         head_ = 0;
     }
     actions_.push_back(std::move(action));
+    waiting_.store(true, std::memory_order_release);
 }
 
 bool MainThreadQueue::TakeOldest(Action& action) {
@@ -20,6 +21,7 @@ bool MainThreadQueue::TakeOldest(Action& action) {
     if (head_ == actions_.size()) {
         actions_.clear();
         head_ = 0;
+        waiting_.store(false, std::memory_order_relaxed);
         return false;
     }
     action = std::move(actions_[head_++]);
@@ -27,6 +29,7 @@ bool MainThreadQueue::TakeOldest(Action& action) {
 }
 
 void MainThreadQueue::Drain() {
+    if (!waiting_.load(std::memory_order_acquire)) return;
     Action action;
     while (TakeOldest(action)) {
         try {

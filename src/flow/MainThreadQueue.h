@@ -12,6 +12,7 @@
 // room, so a steady game hands ad answers over without the heap.
 #include "platform/InlineFunction.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -29,4 +30,6 @@ private:
     mutable std::mutex mutex_;
     std::vector<Action> actions_;  // oldest at `head_`; those before it have run
     std::size_t head_ = 0;
+    // Set under the lock while actions wait, so a drain with nothing posted does not take the lock.
+    std::atomic<bool> waiting_{false};
 };

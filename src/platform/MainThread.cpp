@@ -22,6 +22,7 @@ void MainThread::Post(Action action) {
     Queue& q = Q();
     std::lock_guard lock(q.mutex);
     q.now.push_back(std::move(action));
+    q.waiting.store(true, std::memory_order_release);
 }
 
 void MainThread::PostAfter(Clock::duration delay, Action action) {
@@ -33,14 +34,18 @@ void MainThread::PostAfter(Clock::duration delay, Action action) {
     auto at = std::upper_bound(q.later.begin(), q.later.end(), due,
                                [](Clock::time_point t, const Delayed& d) { return t < d.due; });
     q.later.insert(at, Delayed{due, std::move(action)});
+    q.waiting.store(true, std::memory_order_release);
 }
 
 std::size_t MainThread::Drain() {
     Queue& q = Q();
-    if (q.draining) return 0;
+    if (q.draining || !q.waiting.load(std::memory_order_acquire)) return 0;
     {
         std::lock_guard lock(q.mutex);
-        if (q.now.empty() && q.later.empty()) return 0;
+        if (q.now.empty() && q.later.empty()) {
+            q.waiting.store(false, std::memory_order_relaxed);
+            return 0;
+        }
         std::swap(q.now, q.running);  // `running` is empty here and keeps its capacity
         if (!q.later.empty()) {
             const Clock::time_point now = Clock::now();
@@ -49,6 +54,7 @@ std::size_t MainThread::Drain() {
             for (auto it = q.later.begin(); it != end; ++it) q.running.push_back(std::move(it->action));
             q.later.erase(q.later.begin(), end);
         }
+        q.waiting.store(!q.later.empty(), std::memory_order_relaxed);  // `now` was swapped out empty
     }
     q.draining = true;
     const std::size_t n = q.running.size();

@@ -12,6 +12,7 @@
 // services that have no thread of their own (the web build) and so deliver on the main thread only.
 //
 // Programs that run no engine (tools, tests of the services) call Drain themselves.
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -44,6 +45,9 @@ private:
         std::vector<Action> now, running;
         std::vector<Delayed> later;
         bool draining = false;  // main thread only: a nested Drain does nothing
+        // Set under the lock whenever `now` or `later` holds something, so a frame with nothing
+        // posted does not take the lock.
+        std::atomic<bool> waiting{false};
     };
     static Queue& Q();
 };
