@@ -53,7 +53,7 @@ void WeaponsHandler::StopAiming() {
 void WeaponsHandler::AnimationLoop(Vec2 dragDirection, bool facingRight) {
     if (isAiming) {
         TiltHead(dragDirection, facingRight);
-        if (handTransform) handTransform->SetRight(facingRight ? dragDirection : -dragDirection);
+        if (handTransform) handAim_.Point(*handTransform, facingRight ? dragDirection : -dragDirection);
         return;
     }
     LevelHead();
@@ -87,10 +87,16 @@ void WeaponsHandler::AnimateHand(bool scaleFactor) {
     // A zero target leaves the arm as it is: the blend only shortens it, never turns it.
     if (target.SqrLength() == 0) return;
     const float t = std::min(1.0f, 2 * Time::deltaTime());
-    const float from = std::atan2(handTransform->right().y, handTransform->right().x) * kRad2Deg;
-    const float to = std::atan2(target.y, target.x) * kRad2Deg;
-    const float angle = (from + Mathf::DeltaAngle(from, to) * t) * kDeg2Rad;
-    handTransform->SetRight({std::cos(angle), std::sin(angle)});
+    const Vec2 right = handTransform->right();
+    Relax& r = relax_;
+    if (!r.known || !Mathf::SameBits(right, r.from) || !Mathf::SameBits(target, r.target) ||
+        !Mathf::SameBits(t, r.t)) {
+        const float from = std::atan2(right.y, right.x) * kRad2Deg;
+        const float to = std::atan2(target.y, target.x) * kRad2Deg;
+        const float angle = (from + Mathf::DeltaAngle(from, to) * t) * kDeg2Rad;
+        r = {true, right, target, t, {std::cos(angle), std::sin(angle)}};
+    }
+    handAim_.Point(*handTransform, r.right);
 }
 
 void WeaponsHandler::Describe(Fields& f) {

@@ -4,6 +4,7 @@
 // It has no frame update of its own: the ranged attack drives it.
 #include "platform/Component.h"
 #include "platform/Math.h"
+#include "platform/Transform.h"
 
 class ObjectTemplate;
 class Weapon;
@@ -29,6 +30,15 @@ private:
     SceneObject* meleeWeaponProp = nullptr;
     bool isAiming = false;
     const AnimalAttackData* data = nullptr;
+    AxisAim handAim_{AxisAim::Axis::Right};
+    // The relaxing arm's last reading (its right axis, the idle direction, the blend) and the right
+    // axis it gave: an arm at rest reads the same frame after frame.
+    struct Relax {
+        bool known = false;
+        Vec2 from, target;
+        float t = 0;
+        Vec2 right;
+    } relax_;
 
 public:
     void Init(const AnimalAttackData& animalAttackData);

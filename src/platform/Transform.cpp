@@ -262,3 +262,16 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Touch();
     object_->RefreshActive(parent_ ? parent_->gameObject().activeInHierarchy() : true);
 }
+
+void AxisAim::Point(Transform& t, Vec2 direction) {
+    const float parentRotation = t.parent() ? t.parent()->rotation() : 0.0f;
+    if (aimed_ == &t && Mathf::SameBits(direction, direction_) && SameBits(parentRotation, parentRotation_) &&
+        SameBits(t.localRotation(), localRotation_))
+        return;
+    if (axis_ == Axis::Right) t.SetRight(direction);
+    else t.SetUp(direction);
+    aimed_ = &t;
+    direction_ = direction;
+    parentRotation_ = parentRotation;
+    localRotation_ = t.localRotation();
+}

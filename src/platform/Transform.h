@@ -212,3 +212,20 @@ private:
     Vec3 localScale_{1, 1, 1};
     std::uint32_t version_ = 0;
 };
+
+// Points one local axis of a transform along a direction that mostly repeats (a tilt settled on a
+// slope, an arm at rest): the same direction again, on a transform left turned as it was and under
+// a parent turned as it was, is not written again, so the angle is not worked out again nor the
+// subtree told of a change that is none.
+class AxisAim {
+public:
+    enum class Axis { Right, Up };
+    explicit AxisAim(Axis axis) : axis_(axis) {}
+    void Point(Transform& t, Vec2 direction);
+
+private:
+    Axis axis_;
+    const Transform* aimed_ = nullptr;
+    Vec2 direction_;
+    float parentRotation_ = 0, localRotation_ = 0;  // as the last write left them
+};

@@ -23,8 +23,9 @@ void AnimalAligner::AlignLoop() {
     const Vec2 n = hit ? hit.normal : Vec2{};
     const Vec2 u = target->up();
     const float t = Mathf::Clamp01(rotationSpeed * Time::fixedDeltaTime());
-    // A zero vector (nothing hit with t at 1) leaves the rotation as it is.
-    target->SetUp({u.x + (n.x - u.x) * t, u.y + (n.y - u.y) * t});
+    // A zero vector (nothing hit with t at 1) leaves the rotation as it is. Settled on a slope the
+    // up comes out the same step after step.
+    aim_.Point(*target, {u.x + (n.x - u.x) * t, u.y + (n.y - u.y) * t});
 }
 
 void AnimalAligner::Describe(Fields& f) {

@@ -4,6 +4,7 @@
 // nothing it keeps its tilt.
 #include "platform/Component.h"
 #include "platform/Fields.h"
+#include "platform/Transform.h"
 
 struct AnimalAlignmentData;
 
@@ -19,6 +20,7 @@ private:
     float alignmentCheckDistance = 0;
     float rotationSpeed = 0;
     bool isInitialized = false;
+    AxisAim aim_{AxisAim::Axis::Up};
 
 public:
     void Init(const AnimalAlignmentData& data, LayerMask ground);

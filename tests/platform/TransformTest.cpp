@@ -319,4 +319,49 @@ TEST_F(Transforms, AChangeAfterAnUnreadOneStillReachesWhatWasLookedAtBetween) {
     }
 }
 
+// An aim written again with the same direction leaves the transform alone only while nothing that
+// the write depends on has changed since the last one; otherwise it turns it as a plain write does.
+TEST_F(Transforms, AnAimRepeatedWritesOnlyWhenTheTurnWouldChange) {
+    struct Case {
+        const char* what;
+        std::function<void(Transform& parent, Transform& aimed, Transform& other, AxisAim& aim)> between;
+        bool written;
+    };
+    const Vec2 direction{0.6f, 0.8f};
+    const Case cases[] = {
+        {"nothing", [](Transform&, Transform&, Transform&, AxisAim&) {}, false},
+        {"the parent moved",
+         [](Transform& p, Transform&, Transform&, AxisAim&) {
+             p.SetLocalPosition({3, 1, 0});
+         },
+         false},
+        {"the parent turned", [](Transform& p, Transform&, Transform&, AxisAim&) { p.SetLocalRotation(12); },
+         true},
+        {"the aimed one was turned by others",
+         [](Transform&, Transform& a, Transform&, AxisAim&) { a.SetLocalRotation(5); }, true},
+        {"another transform was aimed",
+         [direction](Transform&, Transform&, Transform& o, AxisAim& aim) { aim.Point(o, direction); }, true},
+    };
+    for (const Case& c : cases) {
+        for (AxisAim::Axis axis : {AxisAim::Axis::Right, AxisAim::Axis::Up}) {
+            Transform& parent = scene.CreateObject("Parent")->transform();
+            parent.SetLocalRotation(40);
+            Transform& aimed = scene.CreateObject("Aimed", &parent)->transform();
+            Transform& other = scene.CreateObject("Other", &parent)->transform();
+            AxisAim aim(axis);
+            aim.Point(aimed, direction);
+            c.between(parent, aimed, other, aim);
+            const std::uint32_t before = aimed.version();
+            aim.Point(aimed, direction);
+            // Whatever was skipped, the axis points where a plain write puts it.
+            Transform& plain = scene.CreateObject("Plain", &parent)->transform();
+            if (axis == AxisAim::Axis::Right) plain.SetRight(direction);
+            else plain.SetUp(direction);
+            EXPECT_TRUE(SameBits(aimed.rotation(), plain.rotation())) << c.what;
+            EXPECT_EQ(aimed.version() != before, c.written) << c.what;
+            scene.DestroyImmediate(&parent.gameObject());
+        }
+    }
+}
+
 }  // namespace
