@@ -1,6 +1,9 @@
 // The program's own sinf, cosf and atan2f (src/platform/FloatTrig.cpp): the same bits in every
 // build (the exact results below hold in the desktop build and, run in a page, in the browser's),
-// within one unit in the last place of the true value, and the C standard's special cases.
+// within one unit in the last place of the true value, the quick forms' bits those of the long
+// series, and the C standard's special cases.
+#include "platform/FloatTrig.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -83,6 +87,41 @@ TEST(FloatTrig, SinAndCosAloneGiveTheBitsOfTheirPair) {
         float s, c;
         both(x, &s, &c);
         mismatches += Bits(sin(x)) != Bits(s) || Bits(cos(x)) != Bits(c);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// sinf and cosf keep their short polynomial's result only where it must round as the long series
+// does. The first angles have a sine or cosine close to half-way between two floats, where only the
+// series decides; then angles of every size, and bit patterns of every kind. (sundown_trig_sweep
+// checks all 2^32 floats.)
+TEST(FloatTrig, TheQuickFormsGiveTheSeriesBits) {
+    float (*volatile sin)(float) = ::sinf;
+    float (*volatile cos)(float) = ::cosf;
+    void (*volatile both)(float, float*, float*) = ::sincosf;
+    std::vector<float> angles = {0x1.01a84cp-1f, 0x1.01ee2ap-1f, 0x1.808478p+0f, 0x1.80b46ap+0f,
+                                 0x1.8251c4p+1f, 0x1.8309e6p+1f, 0x1.82091cp+2f, 0x1.83ad94p+2f,
+                                 0x1.40026ap+5f, 0x1.42126ep+5f, 0x1.f46fe4p+9f, 0x1.f66a1ap+9f,
+                                 0x1.486432p-7f, 0.0f,           -0.0f,          0x1p-120f,
+                                 -0x1p-149f,     0x1.921fb6p+0f, 0x1.ap+30f,     3e38f};
+    std::mt19937 random(13);
+    std::uniform_real_distribution<float> small(-7, 7), large(-2e6f, 2e6f);
+    for (int i = 0; i < 300000; ++i) {
+        const std::uint32_t bits = random();
+        float x;
+        std::memcpy(&x, &bits, sizeof x);
+        angles.push_back(i % 3 == 0 ? small(random) : i % 3 == 1 ? large(random) : x);
+    }
+    int mismatches = 0;
+    for (const float x : angles) {
+        const float s = FloatTrig::SeriesSin(x), c = FloatTrig::SeriesCos(x);
+        float bs, bc;
+        both(x, &bs, &bc);
+        const bool same = std::isnan(s)
+                              ? std::isnan(sin(x)) && std::isnan(cos(x)) && std::isnan(bs) && std::isnan(bc)
+                              : Bits(sin(x)) == Bits(s) && Bits(cos(x)) == Bits(c) && Bits(bs) == Bits(s) &&
+                                    Bits(bc) == Bits(c);
+        if (!same && ++mismatches <= 10) ADD_FAILURE() << "x = " << std::hexfloat << x;
     }
     EXPECT_EQ(mismatches, 0);
 }
