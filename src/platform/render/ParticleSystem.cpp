@@ -104,7 +104,6 @@ void ParticleSystem::Spawn(Vec2 at, const DrawTransform& toWorld) {
 
 void ParticleSystem::LateUpdate() {
     const float dt = Time::deltaTime();
-    const Vec2 at = transform().shownPosition().xy();
     // Age and move the living, dropping the dead by swapping in the last.
     const Vec2 gravity{0, -9.81f * gravityModifier};
     const float keep = drag > 0 ? std::max(0.0f, 1.0f - drag * dt) : 1.0f;
@@ -119,29 +118,40 @@ void ParticleSystem::LateUpdate() {
         p.position += p.velocity * dt;
         ++i;
     }
-    if (emitting_ && dt > 0) {
-        const DrawTransform toWorld = DrawTransform::Of(transform());
-        // More than a whole pool in one frame shows nothing more, and a huge authored rate must not
-        // overflow the count; a rate that is not a positive number emits nothing.
-        const auto add = [](float& carry, float amount) {
-            if (amount > 0) carry = std::min(carry + amount, static_cast<float>(kMaxPool));
-        };
-        add(timeCarry_, emission.rateOverTime * emission.rateOverTimeMultiplier * dt);
-        add(distanceCarry_, emission.rateOverDistance * emission.rateOverDistanceMultiplier *
-                                Vec2::Distance(at, lastEmitterAt_));
-        const int n = static_cast<int>(timeCarry_) + static_cast<int>(distanceCarry_);
-        timeCarry_ -= std::floor(timeCarry_);
-        distanceCarry_ -= std::floor(distanceCarry_);
-        // Spread the new ones along the path moved this frame, so fast emitters leave a trail.
-        for (int i = 0; i < n && alive_ < static_cast<int>(pool_.size()); ++i) {
-            const Vec2 from = Mathf::Lerp(lastEmitterAt_, at, (i + 1.0f) / n);
-            Spawn(from, {from, toWorld.x, toWorld.y});
+    // Where the emitter is drawn matters only while it emits (Play takes it afresh), and the map of
+    // its space only for that and for the living of a local-space system.
+    DrawTransform toWorld;
+    bool mapped = false;
+    if (emitting_) {
+        Vec2 at;
+        if (dt > 0) {
+            toWorld = DrawTransform::Of(transform());
+            mapped = true;
+            at = toWorld.origin;  // the emitter's shown position, worked out the same way
+            // More than a whole pool in one frame shows nothing more, and a huge authored rate must
+            // not overflow the count; a rate that is not a positive number emits nothing.
+            const auto add = [](float& carry, float amount) {
+                if (amount > 0) carry = std::min(carry + amount, static_cast<float>(kMaxPool));
+            };
+            add(timeCarry_, emission.rateOverTime * emission.rateOverTimeMultiplier * dt);
+            add(distanceCarry_, emission.rateOverDistance * emission.rateOverDistanceMultiplier *
+                                    Vec2::Distance(at, lastEmitterAt_));
+            const int n = static_cast<int>(timeCarry_) + static_cast<int>(distanceCarry_);
+            timeCarry_ -= std::floor(timeCarry_);
+            distanceCarry_ -= std::floor(distanceCarry_);
+            // Spread the new ones along the path moved this frame, so fast emitters leave a trail.
+            for (int i = 0; i < n && alive_ < static_cast<int>(pool_.size()); ++i) {
+                const Vec2 from = Mathf::Lerp(lastEmitterAt_, at, (i + 1.0f) / n);
+                Spawn(from, {from, toWorld.x, toWorld.y});
+            }
+            elapsed_ += dt;
+            if (!looping && elapsed_ >= duration) emitting_ = false;
+        } else {
+            at = transform().shownPosition().xy();
         }
-        elapsed_ += dt;
-        if (!looping && elapsed_ >= duration) emitting_ = false;
+        lastEmitterAt_ = at;
     }
     if (playing_ && !looping && !emitting_ && alive_ == 0) playing_ = false;
-    lastEmitterAt_ = at;
 
     // Bounds of the living, for culling.
     const Vec3 pos = transform().position();
@@ -149,7 +159,8 @@ void ParticleSystem::LateUpdate() {
         bounds_ = {pos, {}};
         return;
     }
-    const DrawTransform toWorld = simulateInWorldSpace ? DrawTransform{} : DrawTransform::Of(transform());
+    if (simulateInWorldSpace) toWorld = {};
+    else if (!mapped) toWorld = DrawTransform::Of(transform());
     Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
     float biggest = 0;
     for (int i = 0; i < alive_; ++i) {
