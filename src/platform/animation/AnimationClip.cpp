@@ -12,14 +12,10 @@ namespace {
 
 BonePose PoseOf(const AnimationClip::Key& k) { return {k.position, k.angle, k.scale}; }
 
-// Catmull-Rom through p1..p2 with neighbours p0 and p3.
-float Spline(float p0, float p1, float p2, float p3, float t) {
-    const float t2 = t * t, t3 = t2 * t;
-    return 0.5f *
-           (2 * p1 + (p2 - p0) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t2 + (3 * p1 - p0 - 3 * p2 + p3) * t3);
-}
-Vec2 Spline(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, float t) {
-    return {Spline(p0.x, p1.x, p2.x, p3.x, t), Spline(p0.y, p1.y, p2.y, p3.y, t)};
+// AnimationClip::Spline on each axis.
+Vec2 Curve(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, float t) {
+    return {AnimationClip::Spline(p0.x, p1.x, p2.x, p3.x, t),
+            AnimationClip::Spline(p0.y, p1.y, p2.y, p3.y, t)};
 }
 
 }  // namespace
@@ -36,16 +32,21 @@ float AnimationClip::ClipTime(float t) const {
     return w < 0 ? w + length : w;
 }
 
-BonePose AnimationClip::Sample(const Track& track, float t) const {
+AnimationClip::Span AnimationClip::Locate(const Track& track, float t) const {
     const std::vector<Key>& k = track.keys;
     const int n = static_cast<int>(k.size());
-    if (n == 0) return {};
-    if (n == 1) return PoseOf(k[0]);
+    Span span;
+    if (n == 0) return span;
+    span.a = 0;
+    if (n == 1) return span;
     // The segment [i, i+1] holding t; with looping, the last key runs on to the first one a cycle later.
     int i = -1;
     float t0 = 0, t1 = 0;
     if (t < k[0].time || t >= k[n - 1].time) {
-        if (!loop) return PoseOf(t < k[0].time ? k[0] : k[n - 1]);
+        if (!loop) {
+            span.a = t < k[0].time ? 0 : n - 1;
+            return span;
+        }
         i = n - 1;
         t0 = k[n - 1].time;
         t1 = k[0].time + length;
@@ -56,25 +57,38 @@ BonePose AnimationClip::Sample(const Track& track, float t) const {
         t0 = k[i].time;
         t1 = k[i + 1].time;
     }
-    const float u = t1 > t0 ? Mathf::Clamp01((t - t0) / (t1 - t0)) : 0.0f;
+    span.u = t1 > t0 ? Mathf::Clamp01((t - t0) / (t1 - t0)) : 0.0f;
+    span.hold = false;
     // j lies within one key of the segment, so a loop wraps it by one cycle at most.
-    auto at = [&](int j) -> const Key& {
-        if (loop) return k[static_cast<std::size_t>(j < 0 ? j + n : (j >= n ? j - n : j))];
-        return k[static_cast<std::size_t>(Mathf::Clamp(j, 0, n - 1))];
+    const auto at = [&](int j) {
+        return loop ? (j < 0 ? j + n : (j >= n ? j - n : j)) : Mathf::Clamp(j, 0, n - 1);
     };
-    const Key &a = at(i), &b = at(i + 1);
+    span.p = at(i - 1);
+    span.a = at(i);
+    span.b = at(i + 1);
+    span.q = at(i + 2);
+    return span;
+}
+
+BonePose AnimationClip::Sample(const Track& track, const Span& span) const {
+    if (span.a < 0) return {};
+    const std::vector<Key>& k = track.keys;
+    const auto key = [&](int j) -> const Key& { return k[static_cast<std::size_t>(j)]; };
+    const Key& a = key(span.a);
+    if (span.hold) return PoseOf(a);
+    const Key& b = key(span.b);
+    const float u = span.u;
     // Keys that all hold position 0 and scale 1 blend to exactly those, on a line or a curve alike
     // (every difference is 0, and the curve's 2 * 1 halved is 1).
     if (track.anglesOnly && u == u) {
         BonePose pose;
-        pose.angle = smooth ? Spline(at(i - 1).angle, a.angle, b.angle, at(i + 2).angle, u)
-                            : Mathf::Lerp(a.angle, b.angle, u);
+        pose.angle = AngleAt(track, span);
         return pose;
     }
     if (!smooth) return BonePose::Blend(PoseOf(a), PoseOf(b), u);
-    const Key &p = at(i - 1), &q = at(i + 2);
-    return {Spline(p.position, a.position, b.position, q.position, u),
-            Spline(p.angle, a.angle, b.angle, q.angle, u), Spline(p.scale, a.scale, b.scale, q.scale, u)};
+    const Key &p = key(span.p), &q = key(span.q);
+    return {Curve(p.position, a.position, b.position, q.position, u),
+            Spline(p.angle, a.angle, b.angle, q.angle, u), Curve(p.scale, a.scale, b.scale, q.scale, u)};
 }
 
 const AnimationClip::SpriteKey* AnimationClip::SpriteAt(const std::string& bone, float t) const {
@@ -105,6 +119,10 @@ void AnimationClip::Loaded(const ProblemReport& problem) {
         track.anglesOnly = std::all_of(track.keys.begin(), track.keys.end(), [](const Key& k) {
             return Mathf::SameBits(k.position, Vec2{0, 0}) && Mathf::SameBits(k.scale, Vec2{1, 1});
         });
+        track.timesAsBefore =
+            i > 0 && std::equal(track.keys.begin(), track.keys.end(), tracks[i - 1].keys.begin(),
+                                tracks[i - 1].keys.end(),
+                                [](const Key& a, const Key& b) { return Mathf::SameBits(a.time, b.time); });
         if (track.bone.empty())
             problem(fmt::format("tracks[{}].bone", i), "a track needs the name of its bone");
         for (std::size_t j = 1; j < track.keys.size(); ++j)

@@ -176,6 +176,13 @@ void AnimationMachine::Loaded(const ProblemReport& problem) {
                 problem(cat + ".mode", "a trigger is tested with If");
         }
     }
+    // Each state's ways out, so a frame looks at those alone.
+    fromAnyState.clear();
+    fromState.assign(states.size(), {});
+    for (std::size_t i = 0; i < transitions.size(); ++i) {
+        const int from = transitions[i].fromIndex;
+        (from < 0 ? fromAnyState : fromState[static_cast<std::size_t>(from)]).push_back(static_cast<int>(i));
+    }
 }
 
 bool AnimationMachine::Build() {

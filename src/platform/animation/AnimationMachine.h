@@ -84,6 +84,9 @@ class AnimationMachine : public DataAsset {
     std::vector<Bone> bones;  // built: every bone a clip names joins this list
 
     int entryIndex = 0;  // built
+    // Built: the transitions from "Any" (or from no known state), and those from each state, in order.
+    std::vector<int> fromAnyState;
+    std::vector<std::vector<int>> fromState;
 
     int FindParameter(std::string_view parameterName) const;
     int FindState(std::string_view stateName) const;

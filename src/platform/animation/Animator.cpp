@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 SUNDOWN_REGISTER_COMPONENT(Animator);
 
 namespace {
@@ -185,10 +187,16 @@ bool Animator::Holds(const AnimationMachine::Transition& t, int state, float sta
 
 const AnimationMachine::Transition* Animator::Pick(int state, float stateTime) const {
     // Any-state transitions first: they are how triggers interrupt whatever plays.
-    for (const auto& t : controller->transitions)
-        if (t.fromIndex < 0 && Holds(t, state, stateTime)) return &t;
-    for (const auto& t : controller->transitions)
-        if (t.fromIndex >= 0 && Holds(t, state, stateTime)) return &t;
+    const auto& transitions = controller->transitions;
+    for (const int i : controller->fromAnyState) {
+        const auto& t = transitions[static_cast<std::size_t>(i)];
+        if (Holds(t, state, stateTime)) return &t;
+    }
+    if (static_cast<std::size_t>(state) >= controller->fromState.size()) return nullptr;
+    for (const int i : controller->fromState[static_cast<std::size_t>(state)]) {
+        const auto& t = transitions[static_cast<std::size_t>(i)];
+        if (Holds(t, state, stateTime)) return &t;
+    }
     return nullptr;
 }
 
@@ -233,19 +241,31 @@ void Animator::Accumulate(const AnimationMachine::State& s, float stateTime, flo
         if (k <= 0 || !motion.clip) continue;
         const AnimationClip& clip = *motion.clip;
         const float t = clip.ClipTime(stateTime * clip.length);
+        AnimationClip::Span span;
         for (std::size_t i = 0; i < clip.tracks.size() && i < motion.trackBones.size(); ++i) {
+            const AnimationClip::Track& track = clip.tracks[i];
+            if (i == 0 || !track.timesAsBefore) span = clip.Locate(track, t);
             const int b = motion.trackBones[i];
             if (b < 0 || static_cast<std::size_t>(b) >= pose_.size()) continue;
-            const BonePose sample = clip.Sample(clip.tracks[i], t);
             BonePose& p = pose_[static_cast<std::size_t>(b)];
-            p.position += sample.position * k;
+            // A track of angles alone would add 0 to the position and the scale, which changes no
+            // bits there (sums that start from +0 are never -0).
+            if (track.anglesOnly && span.a >= 0 && span.u == span.u) {
+                p.angle += clip.AngleAt(track, span) * k;
+                continue;
+            }
+            const BonePose sample = clip.Sample(track, span);
             p.angle += sample.angle * k;
+            p.position += sample.position * k;
             p.scale += (sample.scale - Vec2{1, 1}) * k;
         }
     }
 }
 
 void Animator::ApplySprites(const AnimationMachine::State& s, float stateTime) {
+    if (std::none_of(s.motions.begin(), s.motions.end(),
+                     [](const auto& m) { return m.clip && !m.clip->sprites.empty(); }))
+        return;  // nothing to swap, whichever motion weighs most
     // The heaviest motion decides the sprites: swaps do not blend.
     Weigh(s, weights_.data());
     std::size_t best = 0;
@@ -265,15 +285,12 @@ void Animator::ApplySprites(const AnimationMachine::State& s, float stateTime) {
     }
 }
 
-Vec2 Animator::Turn::Apply(Vec2 v, float by) {
-    if (!known || !Mathf::SameBits(by, degrees)) {
-        const float a = by * kDeg2Rad;
-        degrees = by;
-        c = std::cos(a);
-        s = std::sin(a);
-        known = true;
-    }
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
+void Animator::Turn::Set(float by) {
+    const float a = by * kDeg2Rad;
+    degrees = by;
+    c = std::cos(a);
+    s = std::sin(a);
+    known = true;
 }
 
 void Animator::Apply() {

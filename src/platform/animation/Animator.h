@@ -56,7 +56,13 @@ private:
     struct Turn {
         float degrees = 0, c = 1, s = 0;
         bool known = false;
-        Vec2 Apply(Vec2 v, float by);  // v turned by `by` degrees
+        // v turned by `by` degrees.
+        Vec2 Apply(Vec2 v, float by) {
+            if (!known || !Mathf::SameBits(by, degrees)) [[unlikely]]
+                Set(by);
+            return {v.x * c - v.y * s, v.x * s + v.y * c};
+        }
+        void Set(float by);
     };
     struct Binding {
         Transform* transform = nullptr;

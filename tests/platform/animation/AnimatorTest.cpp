@@ -196,6 +196,9 @@ TEST(AnimatorTransitions, Table) {
              a.SetTrigger("Hurt");
          },
          1, "Hit"},
+        {"a transition from another state waits for that state",
+         [](Rig& t) { t.Go("Run", "Hit", {When("Moving", Mode::If)}); },
+         [](Animator& a) { a.SetBool("Moving", true); }, 3, "Idle"},
         {"any-state transitions go first",
          [](Rig& t) {
              t.Go("Idle", "Run", {When("Moving", Mode::If)});
@@ -222,6 +225,63 @@ TEST(AnimatorTransitions, Table) {
         t.Frames(c.frames);
         EXPECT_EQ(t.StateName(), c.expected) << c.what;
         EXPECT_FALSE(t.animator->GetBool("Hurt")) << c.what << ": a trigger that fired is consumed";
+    }
+}
+
+// What loading a clip works out (tracks keyed at the same times share where a time falls; a track
+// of angles alone adds nothing to the position and scale) poses the bones with the same bits as the
+// clip as written.
+TEST(AnimationClipTest, ALoadedClipPosesTheBonesAsWritten) {
+    using Keys = std::vector<AnimationClip::Key>;
+    const Keys arm = {Angle(0, 0), Angle(0.3f, 25), Angle(0.6f, -10)};
+    struct Case {
+        const char* what;
+        Keys hand;
+        bool sharesTimes;
+    } cases[] = {
+        {"the hand keyed with the arm", {Angle(0, 5), Angle(0.3f, -40), Angle(0.6f, 12)}, true},
+        {"as many keys at other times", {Angle(0, 5), Angle(0.4f, -40), Angle(0.7f, 12)}, false},
+        {"fewer keys", {Angle(0, 5), Angle(0.3f, -40)}, false},
+        {"keys that move and grow as well",
+         {{0, {0.1f, 0}, 5, {1, 1}}, {0.3f, {0, -0.2f}, -40, {1.2f, 1}}, {0.6f, {}, 12, {1, 0.9f}}},
+         true},
+    };
+    struct Pose {
+        Vec3 position, scale;
+        float angle;
+    };
+    for (const Case& c : cases) {
+        for (const bool smooth : {false, true}) {
+            for (const bool loop : {false, true}) {
+                // 40 frames of 0.05 s of the clip on the rig's arm and hand, as written or loaded.
+                const auto play = [&](bool load) {
+                    Rig rig;
+                    auto clip = Clip("Swing", 0.9f, arm, loop);
+                    clip->smooth = smooth;
+                    clip->tracks.push_back({"Hand", c.hand});
+                    if (load) {
+                        clip->Loaded([](std::string_view, std::string_view) { ADD_FAILURE(); });
+                        EXPECT_EQ(clip->tracks[1].timesAsBefore, c.sharesTimes) << c.what;
+                    }
+                    rig.State("Swing", rig.Add(std::move(clip)));
+                    rig.Start();
+                    std::vector<Pose> poses;
+                    for (int f = 0; f < 40; ++f) {
+                        rig.Frames(1);
+                        for (const Transform* t : {rig.arm, rig.hand})
+                            poses.push_back({t->localPosition(), t->localScale(), t->localRotation()});
+                    }
+                    return poses;
+                };
+                const std::vector<Pose> written = play(false), loaded = play(true);
+                ASSERT_EQ(written.size(), loaded.size());
+                for (std::size_t i = 0; i < written.size(); ++i)
+                    EXPECT_TRUE(Mathf::SameBits(written[i].position, loaded[i].position) &&
+                                Mathf::SameBits(written[i].scale, loaded[i].scale) &&
+                                Mathf::SameBits(written[i].angle, loaded[i].angle))
+                        << c.what << ", smooth " << smooth << ", loop " << loop << ", frame " << i / 2;
+            }
+        }
     }
 }
 
