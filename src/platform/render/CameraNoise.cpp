@@ -20,17 +20,41 @@ float Gradient(std::int32_t i, int seed) {
     return static_cast<float>(h & 0xFFFFu) / 32767.5f - 1.0f;
 }
 
-// One octave of 1D gradient noise: zero at each lattice point, smooth (quintic fade) between.
-float GradientNoise(float t, int seed) {
-    const float f = std::floor(t);
-    const std::int32_t i = static_cast<std::int32_t>(f);
-    const float u = t - f;
-    const float a = Gradient(i, seed) * u, b = Gradient(i + 1, seed) * (u - 1);
+// One octave of 1D gradient noise from the gradients ga, gb of the lattice points about t (u of the way
+// from the first): zero at each lattice point, smooth (quintic fade) between.
+float Octave(float u, float ga, float gb) {
+    const float a = ga * u, b = gb * (u - 1);
     const float fade = u * u * u * (u * (u * 6 - 15) + 10);
     return (a + (b - a) * fade) * 2.0f;  // the raw range is about -0.5..0.5
 }
 
 }  // namespace
+
+float CameraNoise::Sum(float t, int seed, int octaves, Lattice* kept) {
+    float sum = 0, weight = 1, total = 0, scale = 1;
+    for (int o = 0; o < std::max(octaves, 1); ++o) {
+        const float at = t * scale + o * 17.31f;
+        const int octaveSeed = seed * 131 + o;
+        const float f = std::floor(at);
+        const std::int32_t i = static_cast<std::int32_t>(f);
+        float ga, gb;
+        if (kept && o < kKeptOctaves) {
+            Lattice& k = kept[o];
+            if (!k.known || k.i != i || k.seed != octaveSeed)
+                k = {i, octaveSeed, Gradient(i, octaveSeed), Gradient(i + 1, octaveSeed), true};
+            ga = k.a;
+            gb = k.b;
+        } else {
+            ga = Gradient(i, octaveSeed);
+            gb = Gradient(i + 1, octaveSeed);
+        }
+        sum += Octave(at - f, ga, gb) * weight;
+        total += weight;
+        weight *= 0.5f;
+        scale *= 2;
+    }
+    return sum / total;
+}
 
 void CameraNoise::Profile::Describe(Fields& f) {
     f("positionAmplitude", positionAmplitude);
@@ -40,16 +64,7 @@ void CameraNoise::Profile::Describe(Fields& f) {
     f("seed", seed);
 }
 
-float CameraNoise::Noise(float t, int seed, int octaves) {
-    float sum = 0, weight = 1, total = 0, scale = 1;
-    for (int o = 0; o < std::max(octaves, 1); ++o) {
-        sum += GradientNoise(t * scale + o * 17.31f, seed * 131 + o) * weight;
-        total += weight;
-        weight *= 0.5f;
-        scale *= 2;
-    }
-    return sum / total;
-}
+float CameraNoise::Noise(float t, int seed, int octaves) { return Sum(t, seed, octaves, nullptr); }
 
 void CameraNoise::Advance(float dt) {
     if (!(dt > 0)) return;
@@ -61,9 +76,9 @@ void CameraNoise::Advance(float dt) {
 
 Vec3 CameraNoise::Offset() const {
     const int s = profile.seed * 3;
-    return Vec3{Noise(phase_, s, profile.octaves) * profile.positionAmplitude.x,
-                Noise(phase_, s + 1, profile.octaves) * profile.positionAmplitude.y,
-                Noise(phase_, s + 2, profile.octaves) * profile.rollAmplitude} *
+    return Vec3{Sum(phase_, s, profile.octaves, kept_[0]) * profile.positionAmplitude.x,
+                Sum(phase_, s + 1, profile.octaves, kept_[1]) * profile.positionAmplitude.y,
+                Sum(phase_, s + 2, profile.octaves, kept_[2]) * profile.rollAmplitude} *
            amplitudeGain;
 }
 

@@ -8,6 +8,8 @@
 #include "platform/Fields.h"
 #include "platform/Math.h"
 
+#include <cstdint>
+
 class CameraNoise : public Component {
     SUNDOWN_COMPONENT(CameraNoise)
 
@@ -36,5 +38,18 @@ class CameraNoise : public Component {
     void Describe(Fields& f) override;
 
 private:
+    // The gradients of the two lattice points about an octave's noise time: they change only when
+    // the time passes a lattice point, a few times a second, so each axis keeps its first octaves'.
+    struct Lattice {
+        std::int32_t i = 0;
+        int seed = 0;
+        float a = 0, b = 0;
+        bool known = false;
+    };
+    static constexpr int kKeptOctaves = 4;
+    // Noise as above; `kept` (kKeptOctaves of them, or null) keeps the gradients between calls.
+    static float Sum(float t, int seed, int octaves, Lattice* kept);
+
     float phase_ = 0;  // noise time in cycles
+    mutable Lattice kept_[3][kKeptOctaves];
 };
