@@ -9,9 +9,8 @@ SUNDOWN_REGISTER_COMPONENT(CameraNoise);
 namespace {
 
 // A gradient in -1..1 for each lattice point and seed.
-float Gradient(std::int32_t i, int seed) {
-    std::uint32_t h =
-        static_cast<std::uint32_t>(i) * 0x9E3779B1u ^ static_cast<std::uint32_t>(seed) * 0x85EBCA77u;
+float Gradient(std::uint32_t i, int seed) {
+    std::uint32_t h = i * 0x9E3779B1u ^ static_cast<std::uint32_t>(seed) * 0x85EBCA77u;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
@@ -36,17 +35,18 @@ float CameraNoise::Sum(float t, int seed, int octaves, Lattice* kept) {
         const float at = t * scale + o * 17.31f;
         const int octaveSeed = seed * 131 + o;
         const float f = std::floor(at);
-        const std::int32_t i = static_cast<std::int32_t>(f);
+        // Saturated where enough octaves run the time past the int range; the next point wraps.
+        const auto i = static_cast<std::uint32_t>(Mathf::TruncateToInt(f));
         float ga, gb;
         if (kept && o < kKeptOctaves) {
             Lattice& k = kept[o];
             if (!k.known || k.i != i || k.seed != octaveSeed)
-                k = {i, octaveSeed, Gradient(i, octaveSeed), Gradient(i + 1, octaveSeed), true};
+                k = {i, octaveSeed, Gradient(i, octaveSeed), Gradient(i + 1u, octaveSeed), true};
             ga = k.a;
             gb = k.b;
         } else {
             ga = Gradient(i, octaveSeed);
-            gb = Gradient(i + 1, octaveSeed);
+            gb = Gradient(i + 1u, octaveSeed);
         }
         sum += Octave(at - f, ga, gb) * weight;
         total += weight;

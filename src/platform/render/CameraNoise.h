@@ -41,7 +41,7 @@ private:
     // The gradients of the two lattice points about an octave's noise time: they change only when
     // the time passes a lattice point, a few times a second, so each axis keeps its first octaves'.
     struct Lattice {
-        std::int32_t i = 0;
+        std::uint32_t i = 0;
         int seed = 0;
         float a = 0, b = 0;
         bool known = false;

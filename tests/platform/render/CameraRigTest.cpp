@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 
 namespace {
@@ -146,6 +149,33 @@ TEST(CameraNoise, IsSmoothBoundedAndSeeded) {
     EXPECT_GT(hi, 0.3f);
     EXPECT_EQ(CameraNoise::Noise(3.7f, 5, 2), CameraNoise::Noise(3.7f, 5, 2));
     EXPECT_NE(CameraNoise::Noise(3.7f, 5, 2), CameraNoise::Noise(3.7f, 6, 2));
+    // Authored nonsense: so many octaves that the fastest ones run past the int range.
+    EXPECT_TRUE(std::isfinite(CameraNoise::Noise(5e4f, 3, 60)));
+}
+
+// The shake keeps lattice gradients between frames; the offset is still the noise of the phase, bit
+// for bit, as the phase crosses lattice points and the profile's seed and octaves change.
+TEST(CameraNoise, TheOffsetIsTheNoiseOfItsPhase) {
+    EngineFixture world;
+    auto* noise = world.scene.CreateObject("Shake")->AddComponent<CameraNoise>();
+    noise->amplitudeGain = 0.7f;
+    const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    for (int frame = 0; frame < 400; ++frame) {
+        if (frame == 150) noise->profile.seed = 9;
+        if (frame == 250) noise->profile.octaves = 6;  // more than are kept
+        noise->Advance(0.05f);
+        const CameraNoise::Profile& p = noise->profile;
+        const int s = p.seed * 3;
+        const float t = noise->phase();
+        const Vec3 expected = Vec3{CameraNoise::Noise(t, s, p.octaves) * p.positionAmplitude.x,
+                                   CameraNoise::Noise(t, s + 1, p.octaves) * p.positionAmplitude.y,
+                                   CameraNoise::Noise(t, s + 2, p.octaves) * p.rollAmplitude} *
+                              noise->amplitudeGain;
+        const Vec3 offset = noise->Offset();
+        EXPECT_TRUE(bits(offset.x) == bits(expected.x) && bits(offset.y) == bits(expected.y) &&
+                    bits(offset.z) == bits(expected.z))
+            << "frame " << frame;
+    }
 }
 
 }  // namespace
