@@ -57,6 +57,13 @@ TEST_P(SteadyLogging, LinesOfEveryKindAllocateNothingOnceTheFirstIsWritten) {
 INSTANTIATE_TEST_SUITE_P(SteadyFrames, SteadyLogging, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "WithALogFile" : "WithoutALogFile"; });
 
+void DrawFrames(RenderFixture& f, int n) {
+    for (int i = 0; i < n; ++i) {
+        f.engine.Frame(1.0f / 60.0f);
+        ASSERT_TRUE(f.render.DrawFrame());
+    }
+}
+
 // Moves its sprite to and fro, plays its source's clip again and again, over and across itself,
 // and logs a line about itself, every frame.
 class Busy : public Component {
@@ -88,34 +95,31 @@ TEST(SteadyFrames, ADrawnSceneWithSoundAndLogLinesAllocatesNothingOfOurs) {
     Busy* busy = mover->AddComponent<Busy>();
     busy->source = source;
     f.engine.EndActivationBatch();
-    const auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            f.engine.Frame(1.0f / 60.0f);
-            ASSERT_TRUE(f.render.DrawFrame());
-        }
-    };
-    frames(30);  // lists, pools and caches reach their size
+    DrawFrames(f, 30);  // lists, pools and caches reach their size
     bench::CountAllocations(true);
-    frames(180);
+    DrawFrames(f, 180);
     const bench::Allocations counted = bench::CountAllocations(false);
     EXPECT_EQ(counted.ours, 0) << "SUNDOWN_ALLOC_STACKS=1 prints their stacks";
 }
 
-// Turns a little every frame (a limb: a copy at each new angle step) while the camera zooms to and
-// fro (the backdrop remade at sizes larger and smaller than before, a part a frame).
+// Zooms its camera to and fro (the backdrop remade at sizes larger and smaller than before, a part
+// a frame) while a limb turns a little every frame (a copy at each new angle step), then, the limb
+// gone, on a little past the closest it came (sizes larger than any before).
 class ZoomAndTurn : public Component {
     SUNDOWN_COMPONENT(ZoomAndTurn)
 public:
-    Camera* camera = nullptr;
+    SceneObject* limb = nullptr;
     int frame = 0;
     void Update() override {
         ++frame;
-        transform().SetRotation(frame * 7.0f);
-        camera->orthographicSize = 2.3f + 0.3f * std::sin(frame * 0.05f);
+        limb->transform().SetRotation(frame * 7.0f);
+        if (frame == 600) limb->transform().SetPosition({1000, 0, 0});  // out of view
+        float& size = gameObject().GetComponent<Camera>()->orthographicSize;
+        size = frame < 600 ? 2.3f + 0.3f * std::sin(frame * 0.05f) : std::max(1.9f, size - 0.002f);
     }
 };
 
-TEST(SteadyFrames, AZoomToAndFroRemakesItsBackdropAndLimbsWithoutNewBuffers) {
+TEST(SteadyFrames, AZoomToAndFroAndOnPastItsClosestRemakesItsBackdropAndLimbsWithoutNewBuffers) {
     QuietLog quiet;
     RenderFixture f(640, 360);
     DefineSolidSprite("test_alloc_wide_backdrop", Color::Hex(0x806040), {8, 4});
@@ -123,16 +127,10 @@ TEST(SteadyFrames, AZoomToAndFroRemakesItsBackdropAndLimbsWithoutNewBuffers) {
     f.scene.CreateObject("Backdrop")->AddComponent<SpriteRenderer>()->sprite = "test_alloc_wide_backdrop";
     SceneObject* limb = f.scene.CreateObject("Limb");
     limb->AddComponent<SpriteRenderer>()->sprite = "test_alloc_limb";
-    limb->AddComponent<ZoomAndTurn>()->camera = f.camera;
-    const auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            f.engine.Frame(1.0f / 60.0f);
-            ASSERT_TRUE(f.render.DrawFrame());
-        }
-    };
-    frames(400);  // to and fro of the zoom: its largest sizes made
+    f.camera->gameObject().AddComponent<ZoomAndTurn>()->limb = limb;
+    DrawFrames(f, 400);  // to and fro of the zoom: its largest sizes made
     bench::CountAllocations(true);
-    frames(260);
+    DrawFrames(f, 400);
     const bench::Allocations counted = bench::CountAllocations(false);
     EXPECT_EQ(counted.ours, 0) << "SUNDOWN_ALLOC_STACKS=1 prints their stacks";
 }

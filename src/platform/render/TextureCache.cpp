@@ -298,6 +298,19 @@ void TextureCache::FinishSpread() {
     if (scaled_.count(spread_.key)) return;  // made at once meanwhile
     Image& image = spread_.scaling.result();
     image.Mirror(spread_.mirrorX, spread_.mirrorY);
+    // A size larger than any before with no spare buffer to hold it: the stand-in, replaced now,
+    // gives its buffer at once rather than a frame later (else a new one is taken meanwhile).
+    const std::size_t words = SpanImage::Words(image.width(), image.height());
+    const bool spare = std::any_of(spareImages_.begin(), spareImages_.end(),
+                                   [&](const SpanImage& s) { return s.capacity() >= words; });
+    if (frameSurface_ && !spare)
+        if (const auto last = drawnLast_.find(spread_.who); last != drawnLast_.end())
+            if (const auto it = scaled_.find(last->second); it != scaled_.end() && it->first != spread_.key) {
+                Destroy(it->second);
+                auto node = scaled_.extract(it);
+                if (spareScaled_.size() < static_cast<std::size_t>(kSpareNodes))
+                    spareScaled_.push_back(std::move(node));
+            }
     Scaled& entry = Emplace(scaled_, spareScaled_, spread_.key);
     entry.lastUsed = frame_;
     if (!Made(entry, image)) return;
