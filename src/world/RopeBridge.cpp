@@ -18,29 +18,36 @@ namespace {
 // A point of two ropes of one shape at once: x and y of the first rope, then of the second.
 using PointPair = Float4;
 
-// Holds points i and i + 1 of both ropes at their rest distance.
-template <bool kFirstLink>
-[[gnu::always_inline]] inline void ApplyLink(PointPair* points, int i, Float4 rest) {
-    const PointPair a = points[i], b = points[i + 1];
+// Holds points a and b of each rope (pair of lanes) where `active` at their rest distance: b moves by
+// `share` of the correction (a half, or all of it where a is a rope's first point), and a, where
+// `aMoves`, by the other half.
+[[gnu::always_inline]] inline void Link(PointPair& a, PointPair& b, Float4 rest, Mask4 active, Mask4 aMoves,
+                                        Float4 share) {
     const PointPair ab = a - b;
     const Float4 squares = ab * ab;
     // x * x + y * y in both lanes of each rope (a sum is the same bits either way round).
     const Float4 d = Sqrt(squares + __builtin_shufflevector(squares, squares, 1, 0, 3, 2));
-    // Stretched, the correction pulls i + 1 towards i; squeezed, it pushes them apart: both are
+    // Stretched, the correction pulls b towards a; squeezed, it pushes them apart: both are
     // (a - b) / d scaled by (d - rest). Points closer than 1e-5 have no direction to be pushed in,
     // and at their rest distance nothing moves.
-    const Mask4 move = ~((d <= 1e-5f) | (d == rest));
-    const PointPair change = ab * ((d - rest) / d);
+    const Mask4 move = active & ~((d <= 1e-5f) | (d == rest));
+    const PointPair part = ab * ((d - rest) / d) * share;  // times 1 is the same bits
     // A rope left alone keeps its points' bits: x - 0 is x, and so is x + -0 (x + 0 would turn -0
     // into 0).
     const Float4 keep = {-0.0f, -0.0f, -0.0f, -0.0f};
-    if constexpr (kFirstLink) {
-        points[i + 1] = b + Select(move, change, keep);  // the first point stays on its anchor
-    } else {
-        const PointPair half = change * 0.5f;
-        points[i] = a - Select(move, half, Float4{});
-        points[i + 1] = b + Select(move, half, keep);
-    }
+    a = a - Select(move & aMoves, part, Float4{});
+    b = b + Select(move, part, keep);
+}
+
+constexpr Mask4 kAll = {-1, -1, -1, -1}, kNone = {0, 0, 0, 0};
+constexpr Float4 kHalf = {0.5f, 0.5f, 0.5f, 0.5f}, kWhole = {1, 1, 1, 1};
+
+// Holds points i and i + 1 of both ropes at their rest distance.
+template <bool kFirstLink>
+[[gnu::always_inline]] inline void ApplyLink(PointPair* points, int i, Float4 rest) {
+    if constexpr (kFirstLink)
+        Link(points[i], points[i + 1], rest, kAll, kNone, kWhole);  // the first point stays on its anchor
+    else Link(points[i], points[i + 1], rest, kAll, kAll, kHalf);
 }
 
 // A rope this short keeps its points in registers through all its passes.
@@ -99,6 +106,54 @@ void Sweep(RopeSegment* first, RopeSegment* second, int count, int passes, Float
     for (int i = 0; i < points; ++i) first[i].posNow = {p[i][0], p[i][1]};
     if (second != first)
         for (int i = 0; i < points; ++i) second[i].posNow = {p[i][2], p[i][3]};
+}
+
+// A rope alone and too long to keep in registers: folded in two, point fold + j in the other lanes
+// beside point j, so the links of both halves are worked on at once (each at its own pass, as in
+// Sweep) and the rope takes about half the vector steps. `fold` is even, so both halves' links due in
+// a round have the same parity; the link across the fold, from point fold - 1 to point fold, is worked
+// on alone.
+void SweepFolded(RopeSegment* segments, int points, int passes, float rest, Vec2 end, PointPair* p) {
+    const int links = points - 1;
+    const int fold = ((points + 1) / 2 + 1) / 2 * 2;  // the points before the fold: at least half, even
+    const int second = points - fold;                 // and in the other lanes
+    for (int j = 0; j < fold; ++j) {
+        const Vec2 b = j < second ? segments[j + fold].posNow : Vec2{};
+        p[j] = PointPair{segments[j].posNow.x, segments[j].posNow.y, b.x, b.y};
+    }
+    const Float4 rests = Float4{} + rest;
+    const PointPair ends = {0, 0, end.x, end.y};
+    const Mask4 firstLanes = {-1, -1, 0, 0};
+    const auto due = [&](int pass) { return pass >= 0 && pass < passes; };
+    // Lanes of the first half where `a` holds, of the second where `b` does.
+    const auto lanes = [](bool a, bool b) { return Mask4{-int{a}, -int{a}, -int{b}, -int{b}}; };
+    const int rounds = passes + (links - 1) / 2;
+    for (int r = 0; r < rounds; ++r) {
+        const int behind = r - fold / 2;  // the second half's links are fold / 2 rounds behind
+        // The last link, the second half's link links - 1 - fold, puts the last point on its anchor.
+        const int lastAt = links - 1 - fold;
+        for (int parity = 0; parity < 2; ++parity) {
+            if (lastAt % 2 == parity && due(behind - lastAt / 2))
+                p[links - fold] = Select(firstLanes, p[links - fold], ends);
+            for (int i = parity; i < fold - 1; i += 2) {
+                const Mask4 active = lanes(due(r - i / 2), i <= lastAt && due(behind - i / 2));
+                if (i == 0) {
+                    // The rope's first link: its first point stays on its anchor.
+                    Link(p[0], p[1], rests, active, ~firstLanes, Float4{1, 1, 0.5f, 0.5f});
+                } else {
+                    Link(p[i], p[i + 1], rests, active, kAll, kHalf);
+                }
+            }
+            if (parity == (fold - 1) % 2 && due(r - (fold - 1) / 2)) {
+                // Across the fold: point fold is in the other lanes of point 0.
+                PointPair b = __builtin_shufflevector(p[0], p[0], 2, 3, 0, 1);
+                Link(p[fold - 1], b, rests, firstLanes, kAll, kHalf);
+                p[0] = Select(firstLanes, p[0], __builtin_shufflevector(b, b, 2, 3, 0, 1));
+            }
+        }
+    }
+    for (int j = 0; j < fold; ++j) segments[j].posNow = {p[j][0], p[j][1]};
+    for (int j = 0; j < second; ++j) segments[j + fold].posNow = {p[j][2], p[j][3]};
 }
 
 using SweepFunction = void (*)(RopeSegment*, RopeSegment*, int, int, Float4, PointPair, PointPair*);
@@ -188,6 +243,11 @@ void RopeBridge::ApplyConstraints(RopeBridge& rope, RopeBridge* other, std::vect
         return;
     }
     if (points > kMostKept && room.size() < rope.ropeSegments.size()) room.resize(rope.ropeSegments.size());
+    if (!other && points > kMostKept) {
+        SweepFolded(rope.ropeSegments.data(), points, rope.constraintPasses, rope.ropeSegLen, rope.end_,
+                    room.data());
+        return;
+    }
     const Float4 rest = {rope.ropeSegLen, rope.ropeSegLen, beside.ropeSegLen, beside.ropeSegLen};
     const PointPair end = {rope.end_.x, rope.end_.y, beside.end_.x, beside.end_.y};
     kSweeps[static_cast<std::size_t>(std::min(points, kMostKept + 1))](

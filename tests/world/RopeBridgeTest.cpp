@@ -298,6 +298,10 @@ TEST(RopeBridge, RopesSweptTogetherGiveEachItsOwnBits) {
     }
     shapes.push_back({"Bridge", 24, 50, 0.12f, {0, 0}, {4, 0.5f}});
     shapes.push_back({"FewPasses", 6, 4, 0.1f, {3, 0}, {3.2f, -0.3f}});
+    // Pairs of ropes too long to keep in registers, with an odd and an even number of links.
+    shapes.push_back({"OtherBridge", 24, 50, 0.13f, {10, 1}, {13, 0}});  // of the first bridge's shape
+    shapes.push_back({"Rail", 11, 5, 0.2f, {20, 0}, {21.5f, 0}});
+    shapes.push_back({"OtherRail", 11, 5, 0.2f, {23, 0}, {24, -0.5f}});
     std::vector<Rope> ropes(shapes.size());
     for (std::size_t k = 0; k < shapes.size(); ++k) ropes[k].shape = shapes[k];
     w.engine.BeginActivationBatch();
