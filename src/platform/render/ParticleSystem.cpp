@@ -119,15 +119,12 @@ void ParticleSystem::LateUpdate() {
         ++i;
     }
     // Where the emitter is drawn matters only while it emits (Play takes it afresh), and the map of
-    // its space only for that and for the living of a local-space system.
+    // its space only for what it emits and for the living of a local-space system.
     DrawTransform toWorld;
     bool mapped = false;
     if (emitting_) {
-        Vec2 at;
+        const Vec2 at = transform().shownPosition().xy();
         if (dt > 0) {
-            toWorld = DrawTransform::Of(transform());
-            mapped = true;
-            at = toWorld.origin;  // the emitter's shown position, worked out the same way
             // More than a whole pool in one frame shows nothing more, and a huge authored rate must
             // not overflow the count; a rate that is not a positive number emits nothing.
             const auto add = [](float& carry, float amount) {
@@ -139,6 +136,10 @@ void ParticleSystem::LateUpdate() {
             const int n = static_cast<int>(timeCarry_) + static_cast<int>(distanceCarry_);
             timeCarry_ -= std::floor(timeCarry_);
             distanceCarry_ -= std::floor(distanceCarry_);
+            if (n > 0 && alive_ < static_cast<int>(pool_.size())) {
+                toWorld = DrawTransform::Of(transform());
+                mapped = true;
+            }
             // Spread the new ones along the path moved this frame, so fast emitters leave a trail.
             for (int i = 0; i < n && alive_ < static_cast<int>(pool_.size()); ++i) {
                 const Vec2 from = Mathf::Lerp(lastEmitterAt_, at, (i + 1.0f) / n);
@@ -146,8 +147,6 @@ void ParticleSystem::LateUpdate() {
             }
             elapsed_ += dt;
             if (!looping && elapsed_ >= duration) emitting_ = false;
-        } else {
-            at = transform().shownPosition().xy();
         }
         lastEmitterAt_ = at;
     }
