@@ -3,7 +3,8 @@
 // running game (an ad, its events, their listeners' records) goes back to a free list of its size
 // when dropped and serves the next object of that size, so a steady game does not hit the heap for
 // them. Blocks of up to kLargest bytes are pooled, in steps of kStep bytes; larger requests go to
-// the heap. Pooled memory is kept for the process's life (at most what was in use at once).
+// the heap. Pooled memory is kept for the process's life (what was in use at once, taken from the heap
+// sixteen blocks of a size at a time).
 //
 // Thread-safe: a block may be taken on one thread and given back on another. Under
 // AddressSanitizer every block comes from the heap, so use after free stays visible.

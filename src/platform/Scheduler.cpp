@@ -121,8 +121,16 @@ void WaitUntil::await_resume() const noexcept {}
 
 // --- scheduler ----------------------------------------------------------------------------------
 
+namespace {
+constexpr std::size_t kReservedWaits = 64;
+}  // namespace
+
 Scheduler::Scheduler() : previous_(g_current) {
     records_.Allocate();  // slot 0, never freed
+    // Room for the waits of a busy scene up front: a wait that comes at a new peak (a retry's timer
+    // while a dropped one has not fallen due) then takes no heap in the middle of a frame.
+    for (auto* list : {&scaledTimers_, &realTimers_, &deferredTimers_}) list->reserve(kReservedWaits);
+    for (auto* list : {&frameWaiters_, &pollWaiters_, &scratch_}) list->reserve(kReservedWaits);
     g_current = this;
 }
 
