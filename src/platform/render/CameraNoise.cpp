@@ -9,8 +9,8 @@ SUNDOWN_REGISTER_COMPONENT(CameraNoise);
 namespace {
 
 // A gradient in -1..1 for each lattice point and seed.
-float Gradient(std::uint32_t i, int seed) {
-    std::uint32_t h = i * 0x9E3779B1u ^ static_cast<std::uint32_t>(seed) * 0x85EBCA77u;
+float Gradient(std::uint32_t i, std::uint32_t seed) {
+    std::uint32_t h = i * 0x9E3779B1u ^ seed * 0x85EBCA77u;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
@@ -29,11 +29,11 @@ float Octave(float u, float ga, float gb) {
 
 }  // namespace
 
-float CameraNoise::Sum(float t, int seed, int octaves, Lattice* kept) {
+float CameraNoise::Sum(float t, std::uint32_t seed, int octaves, Lattice* kept) {
     float sum = 0, weight = 1, total = 0, scale = 1;
     for (int o = 0; o < std::max(octaves, 1); ++o) {
         const float at = t * scale + o * 17.31f;
-        const int octaveSeed = seed * 131 + o;
+        const std::uint32_t octaveSeed = seed * 131u + static_cast<std::uint32_t>(o);
         const float f = std::floor(at);
         // Saturated where enough octaves run the time past the int range; the next point wraps.
         const auto i = static_cast<std::uint32_t>(Mathf::TruncateToInt(f));
@@ -64,7 +64,9 @@ void CameraNoise::Profile::Describe(Fields& f) {
     f("seed", seed);
 }
 
-float CameraNoise::Noise(float t, int seed, int octaves) { return Sum(t, seed, octaves, nullptr); }
+float CameraNoise::Noise(float t, int seed, int octaves) {
+    return Sum(t, static_cast<std::uint32_t>(seed), octaves, nullptr);
+}
 
 void CameraNoise::Advance(float dt) {
     if (!(dt > 0)) return;
@@ -75,10 +77,10 @@ void CameraNoise::Advance(float dt) {
 }
 
 Vec3 CameraNoise::Offset() const {
-    const int s = profile.seed * 3;
+    const std::uint32_t s = static_cast<std::uint32_t>(profile.seed) * 3u;
     return Vec3{Sum(phase_, s, profile.octaves, kept_[0]) * profile.positionAmplitude.x,
-                Sum(phase_, s + 1, profile.octaves, kept_[1]) * profile.positionAmplitude.y,
-                Sum(phase_, s + 2, profile.octaves, kept_[2]) * profile.rollAmplitude} *
+                Sum(phase_, s + 1u, profile.octaves, kept_[1]) * profile.positionAmplitude.y,
+                Sum(phase_, s + 2u, profile.octaves, kept_[2]) * profile.rollAmplitude} *
            amplitudeGain;
 }
 

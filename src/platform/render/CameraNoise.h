@@ -42,13 +42,14 @@ private:
     // the time passes a lattice point, a few times a second, so each axis keeps its first octaves'.
     struct Lattice {
         std::uint32_t i = 0;
-        int seed = 0;
+        std::uint32_t seed = 0;
         float a = 0, b = 0;
         bool known = false;
     };
     static constexpr int kKeptOctaves = 4;
-    // Noise as above; `kept` (kKeptOctaves of them, or null) keeps the gradients between calls.
-    static float Sum(float t, int seed, int octaves, Lattice* kept);
+    // Noise as above; `kept` (kKeptOctaves of them, or null) keeps the gradients between calls. The
+    // seed's bits as unsigned, so that a seed's mixing wraps for any authored value.
+    static float Sum(float t, std::uint32_t seed, int octaves, Lattice* kept);
 
     float phase_ = 0;  // noise time in cycles
     mutable Lattice kept_[3][kKeptOctaves];

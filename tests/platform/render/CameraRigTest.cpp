@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -151,6 +152,17 @@ TEST(CameraNoise, IsSmoothBoundedAndSeeded) {
     EXPECT_NE(CameraNoise::Noise(3.7f, 5, 2), CameraNoise::Noise(3.7f, 6, 2));
     // Authored nonsense: so many octaves that the fastest ones run past the int range.
     EXPECT_TRUE(std::isfinite(CameraNoise::Noise(5e4f, 3, 60)));
+    // And seeds at the ends of the int range: their mixing wraps (the sanitised build checks that
+    // nothing overflows), the noise stays in range, and a shake with such a seed shakes.
+    EngineFixture world;
+    auto* shake = world.scene.CreateObject("Shake")->AddComponent<CameraNoise>();
+    for (int seed : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), -1}) {
+        EXPECT_LE(std::abs(CameraNoise::Noise(3.7f, seed, 4)), 1.0f) << seed;
+        shake->profile.seed = seed;
+        shake->Advance(0.3f);
+        const Vec3 offset = shake->Offset();
+        EXPECT_TRUE(std::isfinite(offset.x) && std::isfinite(offset.y) && std::isfinite(offset.z)) << seed;
+    }
 }
 
 // The shake keeps lattice gradients between frames; the offset is still the noise of the phase, bit
