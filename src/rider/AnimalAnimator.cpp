@@ -26,18 +26,18 @@ void AnimalAnimator::Init(const AnimalAnimatorData& animalAnimatorData) {
 
 void AnimalAnimator::SetMovingBlend(float value) {
     movingBlend = value;
-    if (animator) animator->SetFloat("MovingBlend", value);
+    if (animator) animator->SetFloat(movingBlendId, value);
     PlayDustEffect(value);
 }
 
 void AnimalAnimator::SetVerticalSpeed(float value) {
     speedVertical = value;
-    if (animator) animator->SetFloat("SpeedVertical", value);
+    if (animator) animator->SetFloat(speedVerticalId, value);
 }
 
 void AnimalAnimator::SetIsGrounded(bool value) {
     isGrounded = value;
-    if (animator) animator->SetBool("IsGrounded", value);
+    if (animator) animator->SetBool(isGroundedId, value);
 }
 
 void AnimalAnimator::PlayDustEffect(float rate) {

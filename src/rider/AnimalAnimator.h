@@ -5,12 +5,12 @@
 // pose it leaves. Until Init finds a state machine every effect stays silent.
 #include "platform/Component.h"
 #include "platform/Math.h"
+#include "platform/animation/Animator.h"
 #include "platform/render/ParticleSystem.h"
 
 #include <string_view>
 #include <vector>
 
-class Animator;
 class SpriteColorHandler;
 struct AnimalAnimatorData;
 
@@ -43,6 +43,10 @@ private:
     float movingBlend = 0;
     float speedVertical = 0;
     bool isGrounded = false;
+    // Set every frame: their indices are kept rather than looked up by name each time.
+    AnimatorParameterId movingBlendId{"MovingBlend"};
+    AnimatorParameterId speedVerticalId{"SpeedVertical"};
+    AnimatorParameterId isGroundedId{"IsGrounded"};
 
 public:
     void Init(const AnimalAnimatorData& animalAnimatorData);

@@ -131,6 +131,19 @@ void Animator::Set(std::string_view name, float value, Type a, Type b) {
     if (i >= 0) values_[static_cast<std::size_t>(i)] = value;
 }
 
+void Animator::Set(AnimatorParameterId& id, float value, Type type) {
+    if (!Ready()) return;
+    if (id.machine_ != controller) {
+        id.index_ = Parameter(id.name_, type, type);
+        id.machine_ = controller;
+    }
+    if (id.index_ >= 0 && static_cast<std::size_t>(id.index_) < values_.size())
+        values_[static_cast<std::size_t>(id.index_)] = value;
+}
+
+void Animator::SetFloat(AnimatorParameterId& id, float value) { Set(id, value, Type::Float); }
+void Animator::SetBool(AnimatorParameterId& id, bool value) { Set(id, value ? 1.0f : 0.0f, Type::Bool); }
+
 void Animator::SetFloat(std::string_view name, float value) { Set(name, value, Type::Float, Type::Float); }
 void Animator::SetInt(std::string_view name, int value) {
     Set(name, static_cast<float>(value), Type::Int, Type::Int);

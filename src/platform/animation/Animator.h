@@ -14,6 +14,21 @@
 
 class SpriteRenderer;
 
+// A parameter's name, looked up in a machine once and kept as its index for code that sets it every
+// frame; looked up again when the animator plays another machine. One handle serves one type.
+class AnimatorParameterId {
+public:
+    explicit AnimatorParameterId(std::string_view name) : name_(name) {}
+    std::string_view name() const { return name_; }
+
+private:
+    std::string name_;
+    const AnimationMachine* machine_ = nullptr;  // the machine index_ was looked up in
+    int index_ = -1;
+
+    friend class Animator;
+};
+
 class Animator : public Component {
     SUNDOWN_COMPONENT(Animator)
 
@@ -30,6 +45,9 @@ public:
     float GetFloat(std::string_view name) const;
     int GetInt(std::string_view name) const;
     bool GetBool(std::string_view name) const;  // bools and triggers
+    // The same, by a handle that keeps the name's index (and warns as the names do).
+    void SetFloat(AnimatorParameterId& id, float value);
+    void SetBool(AnimatorParameterId& id, bool value);
 
     // Back to the entry state at its start, parameters at their defaults; the pose is written on the
     // next evaluation.
@@ -74,6 +92,7 @@ private:
     };
     int Parameter(std::string_view name, AnimatorParameterType a, AnimatorParameterType b) const;
     void Set(std::string_view name, float value, AnimatorParameterType a, AnimatorParameterType b);
+    void Set(AnimatorParameterId& id, float value, AnimatorParameterType type);
     bool Holds(const AnimationMachine::Transition& t, int state, float stateTime) const;
     void Consume(const AnimationMachine::Transition& t);
     const AnimationMachine::Transition* Pick(int state, float stateTime) const;

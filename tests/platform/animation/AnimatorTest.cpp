@@ -402,6 +402,41 @@ TEST_F(AnimatorTest, AnUnknownParameterIsAWarningOnce) {
     EXPECT_NEAR(arm->localRotation(), 10, 1e-3f);
 }
 
+// A kept index belongs to the machine it was found in: set through the same handle after the
+// controller changes, the value goes to the new machine's parameter of that name, wherever it is.
+TEST_F(AnimatorTest, AParameterHandleFollowsTheControllerItSets) {
+    Param("Go", Type::Bool);
+    Param("Speed", Type::Float);
+    State("A", Hold("A", 10));
+    Start();
+    AnimationMachine other;
+    other.name = "Other";
+    other.parameters = {{"Speed", Type::Float, 0}, {"Lean", Type::Float, 0}, {"Go", Type::Float, 0}};
+    other.states = machine.states;
+    other.bones = machine.bones;
+    ASSERT_TRUE(other.Build());
+
+    AnimatorParameterId speed{"Speed"}, lean{"Lean"}, go{"Go"};
+    LogCapture log;
+    animator->SetFloat(speed, 2);
+    animator->SetFloat(lean, 5);  // not in the first machine
+    animator->SetBool(go, true);
+    EXPECT_FLOAT_EQ(animator->GetFloat("Speed"), 2);
+    EXPECT_TRUE(animator->GetBool("Go"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+
+    animator->controller = &other;
+    animator->SetFloat(speed, 3);
+    animator->SetFloat(lean, 4);
+    for (int i = 0; i < 3; ++i) animator->SetBool(go, true);  // a float there: warned once, not set
+    EXPECT_FLOAT_EQ(animator->GetFloat("Speed"), 3);
+    EXPECT_FLOAT_EQ(animator->GetFloat("Lean"), 4);
+    EXPECT_FLOAT_EQ(animator->GetFloat("Go"), 0);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 2u);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                             "Animator: the parameter \"Go\" of \"Other\" is a Float, not a Bool (Root)"));
+}
+
 TEST(AnimationMachineTest, ChecksNamesKindsAndOrders) {
     AnimationClip clip;
     clip.tracks.push_back({"Arm", {Angle(0, 0)}});
