@@ -176,6 +176,7 @@ void Engine::Destroy(SceneObject* object) {
 void Engine::Destroy(Component* component) {
     if (!component || component->destroyPending_) return;
     component->destroyPending_ = true;
+    ++component->object_->componentsVersion_;
     pendingDestroyComponents_.push_back(component);
 }
 

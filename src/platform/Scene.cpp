@@ -70,6 +70,7 @@ void Scene::DestroyTrees(const std::vector<SceneObject*>& roots) {
     for (SceneObject* o : tree)
         for (auto& c : o->components_) {
             engine_->RemoveFromLists(c.get());
+            ++o->componentsVersion_;  // marked just below, before any OnDestroy can look
             if (c->awoken_ && !c->destroyPending_) {
                 c->destroyPending_ = true;
                 c->OnDestroy();

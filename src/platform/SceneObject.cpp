@@ -40,6 +40,7 @@ void SceneObject::Attach(std::unique_ptr<Component> c, std::uint32_t hookMask) {
     if ((componentHooks_ | hookMask) != componentHooks_) ++hooksVersion_;
     componentHooks_ |= hookMask;
     components_.push_back(std::move(c));
+    ++componentsVersion_;
     if (building_) return;  // woken when its activation batch closes
     scene_->engine().Wake(raw);
 }

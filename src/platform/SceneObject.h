@@ -67,6 +67,9 @@ public:
     // Bumped whenever some object's componentHooks() gains a hook, so a notifier that keeps its own
     // list of listeners can tell when to look again.
     static std::uint32_t HooksVersion() { return hooksVersion_; }
+    // Bumped whenever a component is added to this object or marked for destruction, so a component
+    // that keeps a sibling it found can tell when to look again.
+    std::uint64_t componentsVersion() const { return componentsVersion_; }
 
     template <typename T>
     T* GetComponent() const {
@@ -140,5 +143,6 @@ private:
     bool building_ = false;        // created in an open activation batch
     mutable std::shared_ptr<const char> lifetime_;
     std::uint32_t componentHooks_ = 0;
+    std::uint64_t componentsVersion_ = 0;
     static inline std::uint32_t hooksVersion_ = 0;
 };

@@ -10,7 +10,14 @@ SUNDOWN_REGISTER_COMPONENT(VirtualCamera);
 
 void VirtualCamera::Lens::Describe(Fields& f) { f("orthographicSize", orthographicSize); }
 
-CameraNoise* VirtualCamera::noise() const { return gameObject().GetComponent<CameraNoise>(); }
+CameraNoise* VirtualCamera::noise() const {
+    const SceneObject& o = gameObject();
+    if (noiseFor_ != o.componentsVersion()) {
+        noise_ = o.GetComponent<CameraNoise>();
+        noiseFor_ = o.componentsVersion();
+    }
+    return noise_;
+}
 
 void VirtualCamera::Describe(Fields& f) {
     f("priority", priority);

@@ -18,7 +18,7 @@ class VirtualCamera : public Component {
     int priority = 10;
     Lens lens;
 
-    // The noise on this rig's object, or null.
+    // The noise on this rig's object, or null (kept until the object's components change).
     CameraNoise* noise() const;
 
     void Describe(Fields& f) override;
@@ -28,4 +28,6 @@ class VirtualCamera : public Component {
 private:
     friend class CameraRig;
     std::uint64_t enabledOrder_ = 0;
+    mutable CameraNoise* noise_ = nullptr;
+    mutable std::uint64_t noiseFor_ = ~std::uint64_t{0};  // the components version noise_ was found at
 };

@@ -84,6 +84,26 @@ TEST(CameraRig, TheHighestPriorityRigDrivesAndHandsOverWhenDisabled) {
     EXPECT_EQ(w.engine.Module<CameraRig>().live(), other);
 }
 
+// The rig keeps the noise it found: destroyed, it is gone at once (before the frame ends and the
+// component goes); added again, or to a rig that had none, the new one is found.
+TEST(CameraRig, TheRigsNoiseFollowsTheComponentsOfItsObject) {
+    RigWorld w;
+    EXPECT_EQ(w.rig->noise(), w.noise);
+    w.engine.Destroy(w.noise);
+    EXPECT_EQ(w.rig->noise(), nullptr);
+    w.Frames(1);
+    EXPECT_EQ(w.rig->noise(), nullptr);
+    CameraNoise* again = w.rig->gameObject().AddComponent<CameraNoise>();
+    EXPECT_EQ(w.rig->noise(), again);
+
+    SceneObject* bare = w.scene.CreateObject("Bare rig");
+    VirtualCamera* other = bare->AddComponent<VirtualCamera>();
+    EXPECT_EQ(other->noise(), nullptr);
+    CameraNoise* late = bare->AddComponent<CameraNoise>();
+    EXPECT_EQ(other->noise(), late);
+    EXPECT_EQ(w.rig->noise(), again) << "another object's change is not this rig's";
+}
+
 TEST(CameraRig, WithoutARigTheMainCameraKeepsItsOwnPose) {
     EngineFixture f;
     SceneObject* m = f.scene.CreateObject("Main Camera");
