@@ -28,7 +28,7 @@ json ObjectEntry(const SceneObject& o, const FieldDumper::Context& context, cons
     return json{{"scene", o.scene().name()},
                 {"path", o.Path()},
                 {"name", o.name},
-                {"tag", o.tag},
+                {"tag", o.tag()},
                 {"layer", std::move(layer)},
                 {"active", o.activeInHierarchy()},
                 {"position", FieldDumper::Vector(t.position())},

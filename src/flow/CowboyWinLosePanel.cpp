@@ -262,13 +262,13 @@ void CowboyWinLosePanel::SetupButtons() {
 bool CowboyWinLosePanel::HasTagInSelfOrParents(const Transform* target, const std::string& tagToCheck) {
     if (!target || tagToCheck.empty()) return false;
     for (const SceneObject* o = &target->gameObject(); o; o = o->parent())
-        if (o->tag == tagToCheck) return true;
+        if (o->tag() == tagToCheck) return true;
     return false;
 }
 
 void CowboyWinLosePanel::CheckFinishLineOrDeathZone(SceneObject* otherObject) {
     if (panelAlreadyShown || !otherObject) return;
-    Info("CowboyWinLosePanel touched object: {} | Tag: {}", otherObject->name, otherObject->tag);
+    Info("CowboyWinLosePanel touched object: {} | Tag: {}", otherObject->name, otherObject->tag());
     if (HasTagInSelfOrParents(&otherObject->transform(), finishLineTag)) {
         Info("Finish line detected. Showing win panel.");
         ShowWinPanel();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class Scene;
@@ -20,7 +21,14 @@ public:
     SceneObject& operator=(const SceneObject&) = delete;
 
     std::string name;
-    std::string tag = "Untagged";
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) {
+        if (tag == tag_) return;
+        tag_ = std::move(tag);
+        ++tagsVersion_;
+    }
+    // Bumped whenever some object's tag changes, so an answer worked out from tags can be kept.
+    static std::uint64_t TagsVersion() { return tagsVersion_; }
     int layer() const { return layer_; }  // 0..31
     // Physics refilters the object's colliders at its next step.
     void SetLayer(int layer) {
@@ -33,7 +41,7 @@ public:
     const Transform& transform() const { return transform_; }
     Scene& scene() const { return *scene_; }
     SceneObject* parent() const;
-    bool CompareTag(std::string_view t) const { return tag == t; }
+    bool CompareTag(std::string_view t) const { return tag_ == t; }
     // "Rider/Body/Feet": names from the root down.
     std::string Path() const;
     void AppendPath(std::string& out) const;
@@ -133,6 +141,7 @@ private:
     void RefreshActive(bool parentActive);  // recomputes activeInHierarchy down the tree
 
     Scene* scene_;
+    std::string tag_ = "Untagged";
     Transform transform_;
     int layer_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
@@ -145,4 +154,5 @@ private:
     std::uint32_t componentHooks_ = 0;
     std::uint64_t componentsVersion_ = 0;
     static inline std::uint32_t hooksVersion_ = 0;
+    static inline std::uint64_t tagsVersion_ = 0;
 };

@@ -259,8 +259,8 @@ TEST_F(Panel, ATagCountsOnTheTouchedObjectOrAnAncestorNeverOnAChild) {
         });
         SceneObject* parent = engine->ActiveScene().CreateObject("Parent");
         SceneObject* child = engine->ActiveScene().CreateObject("Child", &parent->transform());
-        parent->tag = c.parentTag;
-        child->tag = c.childTag;
+        parent->SetTag(c.parentTag);
+        child->SetTag(c.childTag);
         r.panel->CheckFinishLineOrDeathZone(c.touchChild ? child : parent);
         EXPECT_EQ(r.panel->PanelAlreadyShown(), c.wins || c.loses);
         EXPECT_EQ(r.title->text, c.wins ? "YOU WIN!" : c.loses ? "YOU LOSE!" : "");
@@ -303,7 +303,7 @@ TEST_F(Panel, DeathLosesWhateverTheHealthEventSays) {
 TEST_F(Panel, ALossThenAFinishLineStaysALossShownAfterTheRealTimeDelayWhilePaused) {
     Rig r = MakePanel(NoAds);
     SceneObject* finish = engine->ActiveScene().CreateObject("Finish");
-    finish->tag = "finishline";
+    finish->SetTag("finishline");
     Time::SetTimeScale(0);  // paused: the delay still runs
     r.panel->ShowLosePanel();
     r.panel->CheckFinishLineOrDeathZone(finish);
@@ -402,7 +402,7 @@ TEST_F(Panel, TwoFinishContactsInOneStepWinOnce) {
     feet->transform().SetLocalPosition({0, -0.4f, 0});
     feet->AddComponent<CircleCollider2D>()->SetRadius(0.3f);
     SceneObject* finish = scene.CreateObject("Finish");
-    finish->tag = "finishline";
+    finish->SetTag("finishline");
     finish->transform().SetLocalPosition({3, 0, 0});
     auto* line = finish->AddComponent<BoxCollider2D>();
     line->SetTrigger(true);

@@ -102,7 +102,7 @@ public:
                      const std::string& tag = "Untagged") {
         SceneObject* o = scene.CreateObject(name);
         o->SetLayer(layer);
-        o->tag = tag;
+        o->SetTag(tag);
         o->transform().SetPosition({x, top - size.y / 2, 0});
         o->AddComponent<BoxCollider2D>()->SetSize(size);
         return o;
@@ -111,7 +111,7 @@ public:
     // The rider with its feet at `feetAt`. With `withMotor` false the controller has no motor.
     void BuildRider(Vec2 feetAt = {0, 0}, bool withMotor = true, bool withData = true) {
         rider = scene.CreateObject("Rider");
-        rider->tag = "Player";
+        rider->SetTag("Player");
         rider->transform().SetPosition({feetAt.x, feetAt.y, 0});
         rb = rider->AddComponent<Rigidbody2D>();
         rb->SetFreezeRotation(true);
@@ -121,7 +121,7 @@ public:
         body->SetFriction(0);
 
         SceneObject* f = scene.CreateObject("Feet", &rider->transform());
-        f->tag = "Player";
+        f->SetTag("Player");
         f->SetLayer(kFeet);
         feet = f->AddComponent<CircleCollider2D>();
         feet->SetRadius(kFeetRadius);

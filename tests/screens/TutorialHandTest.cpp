@@ -234,7 +234,7 @@ TEST(TutorialHandTest, UiTargetsAndTheRiderWinOverTheViewportPoints) {
     s.tutorial->arrowDragStartUI = s.Element("From", {100, 50}, {10, 10})->GetComponent<RectTransform>();
     s.tutorial->arrowDragEndUI = s.Element("To", {-300, -100}, {10, 10})->GetComponent<RectTransform>();
     SceneObject* eye = s.scene.CreateObject("Main Camera");
-    eye->tag = "MainCamera";
+    eye->SetTag("MainCamera");
     eye->transform().SetPosition({0, 0, -10});
     s.tutorial->worldCamera = eye->AddComponent<Camera>();  // size 5: 72 px a unit on 720 px
     SceneObject* rider = s.scene.CreateObject("Rider");

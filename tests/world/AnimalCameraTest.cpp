@@ -32,7 +32,7 @@ struct CameraWorld : RiderWorld {
         rb->SetGravityScale(0);
         engine.BeginActivationBatch();
         SceneObject* m = scene.CreateObject("Main Camera");
-        m->tag = "MainCamera";
+        m->SetTag("MainCamera");
         mainCam = m->AddComponent<Camera>();
         ui = scene.CreateObject("UI Camera")->AddComponent<Camera>();
         ui->orthographicSize = 1;

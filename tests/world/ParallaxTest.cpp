@@ -17,7 +17,7 @@ struct LayerWorld : EngineFixture {
     Transform* cam = nullptr;
     LayerWorld() {
         SceneObject* m = scene.CreateObject("Main Camera");
-        m->tag = "MainCamera";
+        m->SetTag("MainCamera");
         m->AddComponent<Camera>();
         cam = &m->transform();
         cam->SetPosition({0, 0, -10});

@@ -65,7 +65,7 @@ std::vector<SceneObject*> TreeBuilder::Build(const ObjectTree& tree, Scene& scen
         Transform* under =
             decl.parent >= 0 ? &objects[static_cast<std::size_t>(decl.parent)]->transform() : parent;
         SceneObject* o = scene.CreateObject(decl.name, under);
-        o->tag = decl.tag;
+        o->SetTag(decl.tag);
         o->SetLayer(decl.layer);
         o->transform().SetLocalPosition(decl.position);
         o->transform().SetLocalRotation(decl.rotation);

@@ -16,13 +16,7 @@ float SafeSize(float s) { return std::isfinite(s) && s > 1e-4f ? s : 1e-4f; }
 Camera* Camera::main() {
     Engine* e = Engine::Current();
     RenderRegistry* reg = e ? RenderRegistry::Find(*e) : nullptr;
-    if (!reg) return nullptr;
-    Camera* first = nullptr;
-    for (Camera* c : reg->cameras()) {
-        if (c->gameObject().CompareTag("MainCamera")) return c;
-        if (!first) first = c;
-    }
-    return first;
+    return reg ? reg->MainCamera() : nullptr;
 }
 
 int Camera::pixelWidth() const { return Screen::width(); }

@@ -189,7 +189,7 @@ void DevOverlay::Panel(SceneObject& o) {
     bool active = o.activeSelf();
     if (ImGui::Checkbox("active", &active)) o.SetActive(active);
     ImGui::SameLine();
-    ImGui::Text("tag %s  layer %d", o.tag.c_str(), o.layer());
+    ImGui::Text("tag %s  layer %d", o.tag().c_str(), o.layer());
     Transform& t = o.transform();
     Vec3 p = t.localPosition(), s = t.localScale();
     float r = t.localRotation();

@@ -1,6 +1,7 @@
 #include "platform/render/RenderRegistry.h"
 
 #include "platform/Engine.h"
+#include "platform/SceneObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 
@@ -19,6 +20,7 @@ void RenderRegistry::Add(Camera* c) {
     // Cameras keep their enabling order, which decides the main camera among untagged ones.
     c->registryIndex_ = static_cast<int>(cameras_.size());
     cameras_.push_back(c);
+    mainKnown_ = false;
 }
 
 void RenderRegistry::Remove(Camera* c) {
@@ -27,6 +29,20 @@ void RenderRegistry::Remove(Camera* c) {
     for (std::size_t i = static_cast<std::size_t>(c->registryIndex_); i < cameras_.size(); ++i)
         cameras_[i]->registryIndex_ = static_cast<int>(i);
     c->registryIndex_ = -1;
+    mainKnown_ = false;
+}
+
+Camera* RenderRegistry::MainCamera() {
+    if (mainKnown_ && mainTags_ == SceneObject::TagsVersion()) return main_;
+    main_ = cameras_.empty() ? nullptr : cameras_.front();
+    for (Camera* c : cameras_)
+        if (c->gameObject().CompareTag("MainCamera")) {
+            main_ = c;
+            break;
+        }
+    mainKnown_ = true;
+    mainTags_ = SceneObject::TagsVersion();
+    return main_;
 }
 
 void RenderRegistry::Add(Renderer* r) {

@@ -24,11 +24,17 @@ public:
 
     // Enabled cameras in the order they were enabled.
     const std::vector<Camera*>& cameras() const { return cameras_; }
+    // The enabled camera tagged "MainCamera", else the first enabled camera; null when none. Kept
+    // until a camera is enabled or disabled or some tag changes.
+    Camera* MainCamera();
     // Enabled renderers; order is not meaningful (draw order comes from sorting).
     const std::vector<Renderer*>& renderers() const { return renderers_; }
 
 private:
     std::vector<Camera*> cameras_;
+    Camera* main_ = nullptr;
+    bool mainKnown_ = false;
+    std::uint64_t mainTags_ = 0;  // SceneObject::TagsVersion() main_ was found at
     std::vector<Renderer*> renderers_;
     std::uint64_t nextSequence_ = 0;
 };

@@ -62,7 +62,7 @@ TEST_F(SceneLoad, BuildsTheDeclaredObjectsWithTheirFields) {
     ASSERT_TRUE(scenes().LoadSceneNow("Level1")) << Logged();
     SceneObject* rider = Find("Rider");
     ASSERT_NE(rider, nullptr);
-    EXPECT_EQ(rider->tag, "Player");
+    EXPECT_EQ(rider->tag(), "Player");
     EXPECT_EQ(rider->layer(), 9);
     EXPECT_EQ(rider->transform().localPosition(), Vec3(2, 3, 1));
     EXPECT_EQ(rider->transform().localRotation(), 90);

@@ -37,7 +37,7 @@ struct RigWorld : EngineFixture {
     CameraNoise* noise = nullptr;
     RigWorld() {
         SceneObject* m = scene.CreateObject("Main Camera");
-        m->tag = "MainCamera";
+        m->SetTag("MainCamera");
         main = m->AddComponent<Camera>();
         SceneObject* r = scene.CreateObject("Rig");
         r->transform().SetPosition({4, 2, -10});

@@ -65,9 +65,21 @@ TEST_F(CameraTest, MainIsTheTaggedCameraElseTheFirstEnabled) {
     Camera* a = scene.CreateObject("A")->AddComponent<Camera>();
     Camera* b = scene.CreateObject("B")->AddComponent<Camera>();
     EXPECT_EQ(Camera::main(), a);
-    b->gameObject().tag = "MainCamera";
+    b->gameObject().SetTag("MainCamera");
+    EXPECT_EQ(Camera::main(), b);
+    a->gameObject().SetTag("MainCamera");  // both tagged: the first enabled
+    EXPECT_EQ(Camera::main(), a);
+    a->gameObject().SetTag("Untagged");
     EXPECT_EQ(Camera::main(), b);
     b->SetEnabled(false);
+    EXPECT_EQ(Camera::main(), a);
+    b->SetEnabled(true);  // enabled last, but tagged
+    EXPECT_EQ(Camera::main(), b);
+    b->gameObject().SetActive(false);
+    EXPECT_EQ(Camera::main(), a);
+    b->gameObject().SetActive(true);
+    engine.Destroy(b);
+    Frames(1);
     EXPECT_EQ(Camera::main(), a);
     engine.Destroy(&a->gameObject());
     Frames(1);

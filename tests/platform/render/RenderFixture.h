@@ -38,7 +38,7 @@ struct RenderFixture : EngineFixture {
     explicit RenderFixture(int width = 320, int height = 180) : render(engine.Module<RenderModule>()) {
         render.UseOffscreen(width, height);
         SceneObject* cam = scene.CreateObject("Main Camera");
-        cam->tag = "MainCamera";
+        cam->SetTag("MainCamera");
         cam->transform().SetPosition({0, 0, -10});
         camera = cam->AddComponent<Camera>();
         camera->backgroundColor = Color::Hex(0x102030);
