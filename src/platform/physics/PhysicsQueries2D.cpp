@@ -205,9 +205,12 @@ RaycastHit2D PhysicsQueries2D::Raycast(Vec2 origin, Vec2 direction, float distan
     const b2Vec2 v = b2Cross(1.0f, r);
     const b2Vec2 absV = b2Abs(v);
     b2AABB segment;
-    const b2Vec2 far = input.p1 + input.maxFraction * (input.p2 - input.p1);
-    segment.lowerBound = b2Min(input.p1, far);
-    segment.upperBound = b2Max(input.p1, far);
+    const auto clip = [&] {
+        const b2Vec2 end = input.p1 + input.maxFraction * (input.p2 - input.p1);
+        segment.lowerBound = b2Min(input.p1, end);
+        segment.upperBound = b2Max(input.p1, end);
+    };
+    clip();
     shapes_->Query(world, segment, [&](b2Fixture* f, int child, const b2AABB& bounds) {
         if (b2Abs(b2Dot(v, input.p1 - bounds.GetCenter())) - b2Dot(absV, bounds.GetExtents()) > 0.0f) return;
         if (!Accepts(f, mask, triggers)) return;
@@ -219,9 +222,7 @@ RaycastHit2D PhysicsQueries2D::Raycast(Vec2 origin, Vec2 direction, float distan
         const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
         nearest.Offer(ColliderOf(f), fraction * distance, V2(point), V2(out.normal), fraction);
         input.maxFraction = fraction;
-        const b2Vec2 end = input.p1 + fraction * (input.p2 - input.p1);
-        segment.lowerBound = b2Min(input.p1, end);
-        segment.upperBound = b2Max(input.p1, end);
+        clip();
     });
     return inside.hit ? inside.hit : nearest.hit;
 }
