@@ -1,5 +1,6 @@
 // Level1 with the rider riding by script (full right input, a jump wherever a gap opens or a wall
-// blocks the way, healed when the hazards have hurt it, back to the start after the finish): the cost of
+// blocks the way, healed when the hazards have hurt it, back to the start after the finish; the
+// timed headless ride replays what the script did in an untimed one): the cost of
 // drawing a frame with the software renderer, how fast the game simulates without drawing, heap allocations
 // per steady frame, the time to load the level, and the peak memory of a headless run of the binary.
 #include "Bench.h"
@@ -29,8 +30,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,15 +62,24 @@ public:
     void Update() override { onUpdate(); }
 };
 
-// Level1 as the game runs it, with a scripted rider.
+// What the pilot did in one of its updates (bits): decided with two raycasts in an untimed ride,
+// replayed in the timed one, so the timed figure is of the game's own frame.
+enum PilotAction : std::uint8_t { kHeal = 1, kRestart = 2, kJump = 4 };
+using PilotLog = std::vector<std::uint8_t>;
+
+// Level1 as the game runs it, with a scripted rider. Given a log to replay, the pilot does what it
+// says (and decides again past its end); otherwise it decides, and logs what it did into `record`
+// when given one.
 struct Level1Run {
     Engine engine;
     RenderModule* render = nullptr;
     SceneObject* rider = nullptr;
     AnimalHealth* health = nullptr;
+    Rigidbody2D* body = nullptr;
 
     enum Target { kHeadless, kOffscreen, kWindow };
-    Level1Run(ContentLibrary& library, Target target) {
+    Level1Run(ContentLibrary& library, Target target, const PilotLog* replay = nullptr,
+              PilotLog* record = nullptr) {
         Input& input = engine.Module<Input>();
         engine.Module<EventSystem>();
         // Sound as a run without a sound device has it: the clips' lengths, no music rendered on a
@@ -91,26 +104,34 @@ struct Level1Run {
         input.SetAxisOverride("Horizontal", 1);
         auto* controller = rider->GetComponent<AnimalController>();
         auto* motor = rider->GetComponent<AnimalMotor>();
-        auto* body = rider->GetComponent<Rigidbody2D>();
+        body = rider->GetComponent<Rigidbody2D>();
         health = rider->GetComponent<AnimalHealth>();
         PhysicsWorld2D* physics = &PhysicsWorld2D::Of(engine.ActiveScene());
         const SceneObject* finish = engine.ActiveScene().Find("FinishLine");
         const float goal = finish ? finish->transform().position().x + 2 : 58;
-        rider->AddComponent<Pilot>()->onUpdate = [=, this] {
+        const auto decide = [=, this]() -> std::uint8_t {
+            std::uint8_t act = 0;
             const Vec2 feet = rider->transform().position().xy();
             // The thorn bush and the spikes still hurt at every lap; healed, the rider rides on.
-            if (health && !health->IsDead() && health->CurrentHealth() < 60) health->AddHealth(40);
-            if (feet.x > goal) {
-                // Past the finish: ride again from the start.
-                rider->transform().SetPosition({0, -2, 0});
-                if (body) body->SetVelocity({0, 0});
-                return;
-            }
+            if (health && !health->IsDead() && health->CurrentHealth() < 60) act |= kHeal;
+            // Past the finish: ride again from the start.
+            if (feet.x > goal) return act | kRestart;
             const LayerMask ground = LayerMask::Of(8), solid{LayerMask::Of(0).value | ground.value};
             const bool gap = !physics->Raycast(feet + Vec2{0.3f, 0.5f}, {0, -1}, 1.5f, ground);
             const bool blocked =
                 static_cast<bool>(physics->Raycast(feet + Vec2{0, 0.9f}, {1, 0}, 1.6f, solid));
-            if (controller && motor && motor->IsGrounded && (gap || blocked)) controller->Jump();
+            if (controller && motor && motor->IsGrounded && (gap || blocked)) act |= kJump;
+            return act;
+        };
+        rider->AddComponent<Pilot>()->onUpdate = [=, this, next = std::size_t{0}]() mutable {
+            const std::uint8_t act = replay && next < replay->size() ? (*replay)[next++] : decide();
+            if (record) record->push_back(act);
+            if (act & kHeal) health->AddHealth(40);
+            if (act & kRestart) {
+                rider->transform().SetPosition({0, -2, 0});
+                if (body) body->SetVelocity({0, 0});
+            }
+            if (act & kJump) controller->Jump();
         };
     }
     bool ok() const { return rider != nullptr; }
@@ -124,6 +145,16 @@ struct Level1Run {
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine.Frame(kDt);
+    }
+    // Where the rider is and how it moves, bit for bit: equal at the end of two rides only when
+    // they were the same ride.
+    std::array<std::uint32_t, 5> RiderState() const {
+        const Vec3 p = rider->transform().position();
+        const Vec2 v = body ? body->velocity() : Vec2{};
+        const int hp = health ? health->CurrentHealth() : 0;
+        return {std::bit_cast<std::uint32_t>(p.x), std::bit_cast<std::uint32_t>(p.y),
+                std::bit_cast<std::uint32_t>(v.x), std::bit_cast<std::uint32_t>(v.y),
+                static_cast<std::uint32_t>(hp)};
     }
 };
 
@@ -329,14 +360,29 @@ SUNDOWN_BENCH(level1_headless) {
     ContentLibrary library;
     if (!OpenContent(library)) return;
     {
-        Level1Run run(library, Level1Run::kHeadless);
-        if (!run.ok()) return;
-        run.Frames(120);
+        constexpr int kWarmUp = 120;
         constexpr int kFrames = 6000;  // 100 simulated seconds
+        // The pilot's two raycasts a frame are not the game's: it decides in an untimed ride, and
+        // the timed ride replays what it did.
+        PilotLog ride;
+        std::array<std::uint32_t, 5> rideEnd{};
+        {
+            Level1Run decided(library, Level1Run::kHeadless, nullptr, &ride);
+            if (!decided.ok()) return;
+            decided.Frames(kWarmUp + kFrames);
+            rideEnd = decided.RiderState();
+        }
+        Level1Run run(library, Level1Run::kHeadless, &ride);
+        if (!run.ok()) return;
+        run.Frames(kWarmUp);
         const auto start = Clock::now();
         run.Frames(kFrames);
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-        if (run.RiderAlive("headless_frame_us_level1")) {
+        if (run.RiderState() != rideEnd) {
+            std::fprintf(stderr,
+                         "bench: the replayed Level1 ride ended elsewhere than the decided one; "
+                         "headless_frame_us_level1 would be of another ride\n");
+        } else if (run.RiderAlive("headless_frame_us_level1")) {
             Report("headless_sim_speedup", kFrames * kDt / wall, "x");
             Report("headless_frame_us_level1", wall / kFrames * 1e6, "us");
         }
