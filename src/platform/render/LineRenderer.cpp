@@ -7,12 +7,25 @@
 
 SUNDOWN_REGISTER_COMPONENT(LineRenderer);
 
+void LineRenderer::Refill() const {
+    stale_ = false;
+    source_->FillLinePoints(positions_);
+}
+
+void LineRenderer::SetPointSource(const LinePointSource* source) {
+    points();  // a source going away leaves the points it gave last
+    source_ = source;
+    stale_ = source != nullptr;
+}
+
 void LineRenderer::SetPositionCount(int count) {
+    if (source_) SetPointSource(nullptr);
     positions_.resize(static_cast<std::size_t>(std::max(count, 0)));
 }
 
 void LineRenderer::SetPosition(int index, Vec3 p) {
-    if (index < 0 || index >= positionCount()) {
+    if (source_) SetPointSource(nullptr);
+    if (index < 0 || static_cast<std::size_t>(index) >= positions_.size()) {
         if (!reportedIndex_)
             Log::Errorf("LineRenderer: position index {} is outside 0..{}; set positionCount first.", index,
                         positionCount() - 1);
@@ -27,8 +40,12 @@ Vec3 LineRenderer::GetPosition(int index) const {
     return positions_[static_cast<std::size_t>(index)];
 }
 
-void LineRenderer::SetPositions(std::span<const Vec3> ps) { positions_.assign(ps.begin(), ps.end()); }
+void LineRenderer::SetPositions(std::span<const Vec3> ps) {
+    if (source_) SetPointSource(nullptr);
+    positions_.assign(ps.begin(), ps.end());
+}
 
+// Callers have brought the points up to date (positionCount() or points()).
 Vec2 LineRenderer::WorldPoint(int i) const {
     const Vec3 p = positions_[static_cast<std::size_t>(i)];
     return useWorldSpace ? p.xy() : transform().ShownPoint(p).xy();
@@ -36,7 +53,7 @@ Vec2 LineRenderer::WorldPoint(int i) const {
 
 Bounds LineRenderer::bounds() const {
     const Vec3 pos = transform().position();
-    if (positions_.empty()) return {pos, {}};
+    if (points().empty()) return {pos, {}};
     Vec2 lo = WorldPoint(0), hi = lo;
     for (int i = 1; i < positionCount(); ++i) {
         const Vec2 p = WorldPoint(i);
@@ -106,6 +123,7 @@ void LineRenderer::DrawDots(DrawContext& ctx) {
 }
 
 void LineRenderer::Describe(Fields& f) {
+    points();  // a dump shows the source's latest points
     f("positions", positions_);
     f("useWorldSpace", useWorldSpace);
     f("startWidth", startWidth);

@@ -1,6 +1,9 @@
 #include "RenderFixture.h"
 #include "platform/Log.h"
+#include "platform/content/FieldDumper.h"
 #include "platform/render/LineRenderer.h"
+
+#include <functional>
 
 namespace {
 
@@ -75,6 +78,77 @@ TEST_F(LineRendererTest, PositionsByIndexAndBadIndicesReportedOnce) {
     EXPECT_EQ(line->GetPosition(7), Vec3());
     line->SetPositionCount(0);
     EXPECT_TRUE(Near(PixelAtWorld(Draw(), {0, 0, 0}), bg));  // fewer than two points: nothing
+}
+
+// A source whose points are its position along x; it counts how often it is asked.
+struct CountingSource : LinePointSource {
+    float x = 0;
+    mutable int asked = 0;
+    void FillLinePoints(std::vector<Vec3>& points) const override {
+        ++asked;
+        points.assign({{x, 0, 0}, {x, 1, 0}});
+    }
+};
+
+TEST_F(LineRendererTest, ASourcesPointsAreAskedForAtTheFirstReadAfterEachChange) {
+    CountingSource source;
+    line->startWidth = line->endWidth = 0.4f;
+    line->SetPointSource(&source);
+    EXPECT_EQ(source.asked, 0);  // nothing read yet
+    // Each way of reading the points: one point, all of them, bounds, the drawing, the dump.
+    const std::function<float()> reads[] = {
+        [&] { return line->GetPosition(0).x; },
+        [&] { return line->positions()[1].x; },
+        [&] { return line->bounds().center.x; },
+        [&] {
+            return Near(PixelAtWorld(Draw(), {source.x, 0.5f, 0}), red) ? source.x : -1.0f;
+        },
+        [&] {
+            const auto dump = FieldDumper::Dump([&](Fields& f) { line->Describe(f); }, {});
+            return dump["positions"][0][0].get<float>();
+        },
+    };
+    for (std::size_t i = 0; i < std::size(reads); ++i) {
+        SCOPED_TRACE(i);
+        source.x = static_cast<float>(i) - 2;
+        line->PointsChanged();
+        const int before = source.asked;
+        EXPECT_FLOAT_EQ(reads[i](), source.x);
+        EXPECT_EQ(source.asked, before + 1);
+        reads[i]();
+        EXPECT_EQ(source.asked, before + 1) << "asked again without a change";
+    }
+}
+
+TEST_F(LineRendererTest, EndingASourceKeepsTheLastPointsItGave) {
+    // Each way of ending it, after a change nobody had read yet.
+    const std::function<void()> ends[] = {
+        [&] { line->SetPointSource(nullptr); },
+        [&] {
+            line->SetPosition(1, {5, 5, 0});
+        },
+        [&] { line->SetPositionCount(2); },
+    };
+    for (std::size_t i = 0; i < std::size(ends); ++i) {
+        SCOPED_TRACE(i);
+        CountingSource source;
+        line->SetPointSource(&source);
+        source.x = 7;
+        line->PointsChanged();
+        ends[i]();
+        EXPECT_EQ(line->pointSource(), nullptr);
+        EXPECT_EQ(line->GetPosition(0), Vec3(7, 0, 0));
+        source.x = 8;
+        line->PointsChanged();  // no longer its source: nothing changes
+        EXPECT_EQ(line->GetPosition(0), Vec3(7, 0, 0));
+    }
+    CountingSource source;
+    line->SetPointSource(&source);
+    const Vec3 pts[] = {{-1, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    line->SetPositions(pts);  // points set by hand replace the source's
+    line->PointsChanged();
+    EXPECT_EQ(line->positionCount(), 3);
+    EXPECT_EQ(line->pointSource(), nullptr);
 }
 
 }  // namespace
