@@ -36,14 +36,19 @@ void AnimalRangeAttack::Init(const AnimalAttackData& attackData) {
     rangeWeapon = attackData.rangeWeapon;
     rangeWeapon->IsReady = true;
     canShoot = false;
+    LinePositions();  // a preview not yet read keeps the points of the tuning it was aimed with
     const auto& trajectory = rangeWeapon->trajectorySettings;
     steps = StepCount(trajectory.simulationDuration, trajectory.spaceBtwPoints);
     forceMultiplier = trajectory.forceMultiplier;
     spaceBtwPoints = trajectory.spaceBtwPoints;
+    fall_.clear();  // worked out afresh for this weapon's spacing
     isInitialized = true;
     if (aimAnimator) aimAnimator->Init(attackData);
     // Grown once here, so redrawing the preview every frame never allocates.
-    if (showTrajectory) linePositions.reserve(static_cast<std::size_t>(steps));
+    if (showTrajectory) {
+        linePositions.reserve(static_cast<std::size_t>(steps));
+        fall_.reserve(static_cast<std::size_t>(steps));
+    }
     ShowLine(false);
     pool_.Warm(rangeWeapon->projectileTemplate, poolSize);
 }
@@ -59,14 +64,49 @@ void AnimalRangeAttack::PhysicsLoop(Vec3 direction, float distance, bool facingR
 
 void AnimalRangeAttack::RenderTrajectory() {
     if (!showTrajectory) return;
-    linePositions.clear();
-    const Vec2 origin = LaunchPoint(), launch = LaunchVelocity(), gravity = Physics2D::gravity();
-    for (int i = 0; i < steps; ++i)
-        linePositions.push_back(Vec3(Ballistic(origin, launch, gravity, spaceBtwPoints * i), 0));
-    if (!trajectoryRenderer) return;
-    trajectoryRenderer->SetPositionCount(static_cast<int>(linePositions.size()));
-    trajectoryRenderer->SetPositions(linePositions);
+    // A line left keeps the preview of the aim before this one.
+    if (trajectoryRenderer != fedLine_) FeedLine(trajectoryRenderer);
+    aim_ = {LaunchPoint(), LaunchVelocity(), Physics2D::gravity()};
+    previewStale_ = true;
+    if (fedLine_ && !fedLineLifetime_.expired()) fedLine_->PointsChanged();
 }
+
+const std::vector<Vec3>& AnimalRangeAttack::LinePositions() const {
+    if (previewStale_) WorkOutPreview();
+    return linePositions;
+}
+
+void AnimalRangeAttack::WorkOutPreview() const {
+    previewStale_ = false;
+    const auto count = static_cast<std::size_t>(steps);
+    if (fall_.size() != count || !Mathf::SameBits(aim_.gravity, fallGravity_)) {
+        fall_.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const float t = spaceBtwPoints * static_cast<float>(i);
+            fall_[i] = {t, aim_.gravity * (0.5f * t * t)};
+        }
+        fallGravity_ = aim_.gravity;
+    }
+    // Ballistic's sums in Ballistic's order, so each point has the same bits.
+    linePositions.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        linePositions[i] = Vec3(aim_.origin + aim_.launch * fall_[i].t + fall_[i].fall, 0);
+}
+
+void AnimalRangeAttack::FillLinePoints(std::vector<Vec3>& points) const {
+    const std::vector<Vec3>& mine = LinePositions();
+    points.assign(mine.begin(), mine.end());
+}
+
+void AnimalRangeAttack::FeedLine(LineRenderer* line) {
+    // The line left keeps the points it was last given (a line already gone is left alone).
+    if (fedLine_ && !fedLineLifetime_.expired()) fedLine_->SetPointSource(nullptr);
+    fedLine_ = line;
+    fedLineLifetime_ = line ? line->Lifetime() : std::weak_ptr<const void>{};
+    if (line) line->SetPointSource(this);
+}
+
+AnimalRangeAttack::~AnimalRangeAttack() { FeedLine(nullptr); }
 
 Vec2 AnimalRangeAttack::TimeToPosition(float t) const {
     return Ballistic(LaunchPoint(), LaunchVelocity(), Physics2D::gravity(), t);

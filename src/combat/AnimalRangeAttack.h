@@ -9,18 +9,21 @@
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/Math.h"
+#include "platform/render/LineRenderer.h"
 
+#include <memory>
 #include <vector>
 
-class LineRenderer;
 class Weapon;
 class WeaponsHandler;
 struct AnimalAttackData;
 
-class AnimalRangeAttack : public Component {
+class AnimalRangeAttack : public Component, private LinePointSource {
     SUNDOWN_COMPONENT(AnimalRangeAttack)
 
 public:
+    ~AnimalRangeAttack() override;
+
     Transform* shootPoint = nullptr;             // where arrows start, and the preview
     LineRenderer* trajectoryRenderer = nullptr;  // the preview; visible only while drawn
     WeaponsHandler* aimAnimator = nullptr;       // optional: arm, head and props
@@ -30,7 +33,7 @@ public:
 private:
     Weapon* rangeWeapon = nullptr;
     const AnimalAttackData* data = nullptr;
-    std::vector<Vec3> linePositions;
+    mutable std::vector<Vec3> linePositions;
     Vec3 dragDirection;
     float currentForce = 0;
     float forceMultiplier = 0;
@@ -52,7 +55,8 @@ public:
     bool IsDrawn() const { return isInitialized && canShoot; }
     float CurrentForce() const { return currentForce; }
     int Steps() const { return steps; }
-    const std::vector<Vec3>& LinePositions() const { return linePositions; }
+    // The preview's points for the aim of the last frame.
+    const std::vector<Vec3>& LinePositions() const;
     const ProjectilePool& Pool() const { return pool_; }
     // The arrow the last shot launched (null before the first).
     SceneObject* LastProjectile() const { return lastProjectile_; }
@@ -63,8 +67,11 @@ private:
     bool CanShoot();
     void Shoot();
     void RenderTrajectory();
-    // The position t seconds after a launch from `origin` at `launch` (world units a second); the
-    // preview finds the launch and gravity once for all its points.
+    void WorkOutPreview() const;
+    void FillLinePoints(std::vector<Vec3>& points) const override;
+    // The preview's points go to `line` from now on (null: to no line).
+    void FeedLine(LineRenderer* line);
+    // The position t seconds after a launch from `origin` at `launch` (world units a second).
     static Vec2 Ballistic(Vec2 origin, Vec2 launch, Vec2 gravity, float t);
     Vec2 LaunchPoint() const;
     Vec2 LaunchVelocity() const;
@@ -73,4 +80,20 @@ private:
 
     ProjectilePool pool_;
     SceneObject* lastProjectile_ = nullptr;
+    // The preview as the last frame aimed it. Its points are worked out only when something reads
+    // them (the line drawn while the bow is drawn, a state dump), not in every frame it is hidden.
+    struct Aim {
+        Vec2 origin, launch, gravity;
+    } aim_;
+    mutable bool previewStale_ = false;
+    LineRenderer* fedLine_ = nullptr;
+    std::weak_ptr<const void> fedLineLifetime_;
+    // Each preview point's time and the fall gravity gives it by then, the part of Ballistic that
+    // does not depend on the aim: worked out again when gravity or the point count changes.
+    struct FallTerm {
+        float t = 0;
+        Vec2 fall;
+    };
+    mutable std::vector<FallTerm> fall_;
+    mutable Vec2 fallGravity_;
 };

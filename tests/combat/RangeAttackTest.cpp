@@ -3,6 +3,7 @@
 #include "platform/render/LineRenderer.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -41,6 +42,80 @@ TEST_F(RangeAttack, PreviewPointsFollowDurationAndSpacing) {
             EXPECT_NEAR(p.y, 2 + 0.8f * 6 * t - 0.5f * 9.81f * t * t, 1e-4f);
         }
     }
+}
+
+// The preview line is read (drawn, dumped) long after the frames that aimed it: whatever changed
+// before the last aim shows, point for point as the ballistic path has it.
+TEST_F(RangeAttack, ThePreviewLineShowsTheLastAimWhateverChangedBeforeIt) {
+    AnimalRangeAttack* r = MakeBow({1, 2});
+    auto* line = scene().CreateObject("Line")->AddComponent<LineRenderer>();
+    r->trajectoryRenderer = line;
+    Vec2 dir{0.6f, 0.8f};
+    float pull = 1;
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"the archer moves",
+         [&] {
+             r->transform().SetPosition({4, -1, 0});
+         }},
+        {"the aim turns",
+         [&] {
+             dir = {1, 0};
+         }},
+        {"the pull grows", [&] { pull = 1.5f; }},
+        {"gravity changes",
+         [] {
+             Physics2D::SetGravity({0, -3});
+         }},
+        {"the weapon's spacing changes, the point count not",
+         [&] {
+             bow.trajectorySettings.simulationDuration = 0.5f;
+             bow.trajectorySettings.spaceBtwPoints = 0.05f;
+             r->Init(attack);
+         }},
+    };
+    struct Restore {
+        ~Restore() { Physics2D::ResetSettings(); }  // gravity is the process's
+    } restore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        r->PhysicsLoop(Vec3(dir, 0), pull, true);
+        ASSERT_EQ(line->positionCount(), 10);  // read: the next change must show
+        c.apply();
+        r->PhysicsLoop(Vec3(dir, 0), pull, true);
+        r->PhysicsLoop(Vec3(dir, 0), pull, true);  // aimed twice, read once
+        const float spacing = bow.trajectorySettings.spaceBtwPoints;
+        ASSERT_EQ(line->positionCount(), 10);
+        for (int i = 0; i < 10; ++i) {
+            const Vec2 expected = r->TimeToPosition(spacing * static_cast<float>(i));
+            EXPECT_EQ(line->GetPosition(i), Vec3(expected, 0)) << "point " << i;
+            EXPECT_EQ(r->LinePositions()[static_cast<std::size_t>(i)], Vec3(expected, 0)) << "point " << i;
+        }
+    }
+}
+
+// A line the bow stops feeding (given another line, or the bow gone) keeps the last points it was
+// given, even if nothing had read them yet.
+TEST_F(RangeAttack, ALineLeftByTheBowKeepsItsLastPreview) {
+    AnimalRangeAttack* r = MakeBow({1, 2});
+    auto* first = scene().CreateObject("First")->AddComponent<LineRenderer>();
+    auto* second = scene().CreateObject("Second")->AddComponent<LineRenderer>();
+    r->trajectoryRenderer = first;
+    r->PhysicsLoop({1, 0, 0}, 1, true);
+    const Vec3 firstEnd = Vec3(r->TimeToPosition(0.1f * 9.0f), 0);
+    r->trajectoryRenderer = second;
+    r->transform().SetPosition({5, 5, 0});
+    r->PhysicsLoop({1, 0, 0}, 1, true);
+    const Vec3 secondEnd = Vec3(r->TimeToPosition(0.1f * 9.0f), 0);
+    EXPECT_EQ(first->GetPosition(9), firstEnd);
+    EXPECT_EQ(first->pointSource(), nullptr);
+    scene().engine().Destroy(&r->gameObject());
+    Steps(1);
+    EXPECT_EQ(second->pointSource(), nullptr);
+    EXPECT_EQ(second->GetPosition(9), secondEnd);
 }
 
 TEST_F(RangeAttack, AShotCostsOneArrowStartsTheCoolDownAndIsAnnouncedOnce) {
