@@ -127,8 +127,10 @@ AudioModule::VoiceId AudioModule::Start(AudioSource& owner, AudioClip* clip, boo
     chosen->position = 0;
     chosen->serial = nextSerial_++;
     chosen->alPlaying = false;
+    const auto index = static_cast<std::size_t>(chosen - voices_.data());
+    voicesEnd_ = std::max(voicesEnd_, index + 1);
     if (device_) Sync(*chosen);  // heard from the next mix on, not a frame late
-    return {static_cast<int>(chosen - voices_.data()), chosen->serial};
+    return {static_cast<int>(index), chosen->serial};
 }
 
 void AudioModule::Release(Voice& v) {
@@ -139,6 +141,7 @@ void AudioModule::Release(Voice& v) {
     v.alPlaying = false;
     v.owner = nullptr;
     v.clip = nullptr;
+    while (voicesEnd_ > 0 && !voices_[voicesEnd_ - 1].owner) --voicesEnd_;
 }
 
 void AudioModule::Stop(VoiceId id) {
@@ -239,7 +242,9 @@ void AudioModule::Sync(Voice& v) {
 
 void AudioModule::Advance(float seconds) {
     ClipLibrary::Instance().Poll();
-    for (Voice& v : voices_) {
+    // An index loop to the live end: a voice that finishes here may move the end down.
+    for (std::size_t i = 0; i < voicesEnd_; ++i) {
+        Voice& v = voices_[i];
         if (!v.owner) continue;
         AudioSource& s = *v.owner;
         // Music still rendering waits at its start; everything else runs on, heard or not.
@@ -247,13 +252,15 @@ void AudioModule::Advance(float seconds) {
             continue;
         }
         v.position += static_cast<double>(seconds) * std::max(0.0f, s.pitch);
+        const auto length = static_cast<double>(v.clip->length);
         const bool loop = !v.oneShot && s.loop;
-        if (!loop && v.position >= v.clip->length) {
+        if (!loop && v.position >= length) {
             Release(v);
             continue;
         }
-        if (loop && v.clip->length > 0)
-            v.position = std::fmod(v.position, static_cast<double>(v.clip->length));
+        // Within [0, length) the remainder is the position itself.
+        if (loop && length > 0 && !(v.position >= 0 && v.position < length))
+            v.position = std::fmod(v.position, length);
         if (device_) Sync(v);
     }
 }
@@ -272,8 +279,8 @@ void AudioModule::FrameEnd() {
         waveDebt_ += static_cast<double>(dt) * kWaveRate;
         const auto frames = static_cast<std::size_t>(waveDebt_);
         waveDebt_ -= static_cast<double>(frames);
-        for (Voice& v : voices_)
-            if (v.owner && device_) Sync(v);
+        for (std::size_t i = 0; i < voicesEnd_; ++i)
+            if (voices_[i].owner && device_) Sync(voices_[i]);
         if (Mix(frames, mixBuffer_)) wave_.Append(mixBuffer_.data(), mixBuffer_.size());
     }
     Advance(dt);

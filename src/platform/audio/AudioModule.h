@@ -90,6 +90,9 @@ private:
     void* context_ = nullptr;  // ALCcontext
     bool loopback_ = false;    // device_ is a loopback device (LoopbackDevice.h)
     std::vector<Voice> voices_;
+    // One past the last voice in use: voices are taken from the front, so the frame's walk over
+    // them stops after the few that play.
+    std::size_t voicesEnd_ = 0;
     std::uint32_t nextSerial_ = 1;
     wav::Writer wave_;
     double waveDebt_ = 0;  // fractional samples owed to the file

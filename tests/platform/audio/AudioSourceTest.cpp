@@ -126,6 +126,47 @@ TEST(AudioSource, AFullPoolTakesOverItsOldestOneShot) {
     EXPECT_TRUE(b->isPlaying()) << "a source's own clip is never taken";
 }
 
+// Three sources take the first three voices; whichever of them ends first (the first, a middle or
+// the last voice), the other two still run their full length, and a clip started afterwards in
+// the freed voice runs its own.
+struct FirstToEnd {
+    const char* name;
+    int shortOne;  // the source whose clip is short
+};
+void PrintTo(const FirstToEnd& c, std::ostream* os) { *os << c.name; }
+
+class VoicesInUse : public ::testing::TestWithParam<FirstToEnd> {};
+
+TEST_P(VoicesInUse, EveryOtherVoiceRunsItsLengthWhicheverEndsFirst) {
+    Sources s;
+    TestClip("s_short_half", 0.5f);
+    TestClip("s_whole", 1.0f);
+    TestClip("s_quarter", 0.25f);
+    AudioSource* sources[3] = {s.Source("A"), s.Source("B"), s.Source("C")};
+    for (int i = 0; i < 3; ++i) {
+        sources[i]->SetClip(i == GetParam().shortOne ? "s_short_half" : "s_whole");
+        sources[i]->Play();
+    }
+    s.Frames(31);  // 0.52 s
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(sources[i]->isPlaying(), i != GetParam().shortOne) << "source " << i << " at 0.52 s";
+    EXPECT_EQ(s.audio().VoicesInUse(), 2);
+    AudioSource* late = s.Source("Late");
+    late->SetClip("s_quarter");
+    late->Play();
+    s.Frames(10);  // 0.69 s
+    EXPECT_TRUE(late->isPlaying());
+    s.Frames(20);  // 1.02 s
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(sources[i]->isPlaying()) << "source " << i << " at 1.02 s";
+    EXPECT_FALSE(late->isPlaying());
+    EXPECT_EQ(s.audio().VoicesInUse(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AudioSource, VoicesInUse,
+                         ::testing::Values(FirstToEnd{"FirstVoice", 0}, FirstToEnd{"MiddleVoice", 1},
+                                           FirstToEnd{"LastVoice", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(AudioSource, DisablingOrDestroyingStopsEverything) {
     Sources s;
     AudioSource* a = s.Source();
