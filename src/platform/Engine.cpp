@@ -195,8 +195,7 @@ void Engine::ProcessDestroys() {
             if (c->awoken_) c->OnDestroy();
             RemoveFromLists(c);
             std::erase(pendingStart_, c);
-            auto& comps = c->object_->components_;
-            std::erase_if(comps, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            c->object_->EraseComponent(c);
             continue;
         }
         SceneObject* o = pendingDestroyObjects_.front();

@@ -79,7 +79,7 @@ void Scene::DestroyTrees(const std::vector<SceneObject*>& roots) {
         }
     std::erase_if(engine_->pendingStart_, [](Component* c) { return c->object_->dying_; });
     // Components go first, children before parents, while the hierarchy is still whole.
-    for (auto it = tree.rbegin(); it != tree.rend(); ++it) (*it)->components_.clear();
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) (*it)->ClearComponents();
     for (SceneObject* root : roots)
         if (Transform* p = root->transform_.parent_; p && !p->gameObject().dying_)
             std::erase(p->children_, &root->transform_);

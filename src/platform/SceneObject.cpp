@@ -7,7 +7,7 @@ SceneObject::SceneObject(Scene& scene, std::string name_)
     : name(std::move(name_)), scene_(&scene), transform_(*this) {}
 
 SceneObject::~SceneObject() {
-    components_.clear();
+    ClearComponents();
     if (transform_.parent_) std::erase(transform_.parent_->children_, &transform_);
     for (Transform* c : transform_.children_) {
         c->parent_ = nullptr;
@@ -40,9 +40,25 @@ void SceneObject::Attach(std::unique_ptr<Component> c, std::uint32_t hookMask) {
     if ((componentHooks_ | hookMask) != componentHooks_) ++hooksVersion_;
     componentHooks_ |= hookMask;
     components_.push_back(std::move(c));
+    componentHookList_.push_back(hookMask);
     ++componentsVersion_;
     if (building_) return;  // woken when its activation batch closes
     scene_->engine().Wake(raw);
+}
+
+void SceneObject::EraseComponent(const Component* c) {
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        if (components_[i].get() != c) continue;
+        // The component's destructor runs in the first erase: the hooks list is never the shorter.
+        components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(i));
+        componentHookList_.erase(componentHookList_.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
+
+void SceneObject::ClearComponents() {
+    components_.clear();
+    componentHookList_.clear();
 }
 
 Component* SceneObject::AddComponent(std::unique_ptr<Component> c, std::uint32_t hookMask) {

@@ -69,6 +69,9 @@ public:
     Component* AddComponent(std::unique_ptr<Component> c, std::uint32_t hookMask);
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The hooks of components()[i], kept beside the list: a notifier looking for the few components
+    // with a hook reads one small array instead of every component.
+    std::uint32_t hooksOf(std::size_t i) const { return componentHookList_[i]; }
     // Every hook any of its components has had (never shrinks), so a notifier can skip objects that
     // have no listener without visiting their components.
     std::uint32_t componentHooks() const { return componentHooks_; }
@@ -128,6 +131,8 @@ private:
     friend class Component;
 
     void Attach(std::unique_ptr<Component> c, std::uint32_t hookMask);
+    void EraseComponent(const Component* c);  // drops it from the list (and so destroys it)
+    void ClearComponents();
     // Visits this object and its descendants, pre-order, skipping inactive subtrees unless asked;
     // stops when `fn` returns true.
     template <typename Fn>
@@ -145,6 +150,7 @@ private:
     Transform transform_;
     int layer_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<std::uint32_t> componentHookList_;  // hooks of components_[i]
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;  // Destroy was called; it goes at the end of the frame

@@ -263,8 +263,9 @@ void ContactPairs::Notify(std::uint32_t index, int side, Kind kind) {
         if (!o) continue;
         // Index loop: a handler may add components to the object.
         for (std::size_t i = 0; i < o->components().size(); ++i) {
+            if (!(o->hooksOf(i) & hook)) continue;
             Component* comp = o->components()[i].get();
-            if (!comp->HasHook(hook) || !comp->isActiveAndEnabled()) continue;
+            if (!comp->isActiveAndEnabled()) continue;
             if (trigger) {
                 if (kind == Kind::Enter) {
                     comp->OnTriggerEnter2D(*other);

@@ -6,6 +6,11 @@ namespace {
 using Lines = std::vector<std::string>;
 using Contact2D = PhysicsFixture;
 
+// A component with no contact hooks.
+class Quiet : public Component {
+    SUNDOWN_COMPONENT(Quiet)
+};
+
 // Counts the lines starting with `prefix`.
 std::size_t CountPrefix(const Journal& j, const std::string& prefix) {
     return static_cast<std::size_t>(std::count_if(
@@ -276,6 +281,39 @@ TEST_F(Contact2D, DestroyingAnObjectMidContactIsSafeAndEndsTheContact) {
     Crate("C", {0, 0.5f})->AddComponent<ContactRecorder>();
     Steps(5);
     engine.UnloadScene(scene);
+}
+
+TEST_F(Contact2D, ListenersAreFoundWhicheverComponentsGoOrCome) {
+    // Notifications find an object's listeners by the hooks kept beside its components, which must
+    // follow the list when a component before, between or after the listeners goes, or one comes.
+    struct Case {
+        const char* change;
+        int quietGoes;  // which of the three quiet components is destroyed; -1: a recorder is added
+        std::size_t listeners;
+    };
+    const Case cases[] = {{"first quiet goes", 0, 2},
+                          {"middle quiet goes", 1, 2},
+                          {"last quiet goes", 2, 2},
+                          {"a recorder comes", -1, 3}};
+    for (const Case& c : cases) {
+        scene.DestroyAll();
+        Ground("Ground", {0, -0.5f}, {20, 1});
+        SceneObject* crate = Crate("Crate", {0, 0.6f});
+        Quiet* quiet[3];
+        quiet[0] = crate->AddComponent<Quiet>();
+        crate->AddComponent<ContactRecorder>();
+        quiet[1] = crate->AddComponent<Quiet>();
+        crate->AddComponent<ContactRecorder>();
+        quiet[2] = crate->AddComponent<Quiet>();
+        Steps(10);
+        ASSERT_EQ(world().TouchingPairCount(), 1u) << c.change;
+        if (c.quietGoes >= 0) engine.Destroy(quiet[c.quietGoes]);
+        else crate->AddComponent<ContactRecorder>();
+        Steps(1);
+        journal.Clear();
+        Steps(3);
+        EXPECT_EQ(Count("Crate.CollisionStay Ground"), 3 * c.listeners) << c.change;
+    }
 }
 
 TEST_F(Contact2D, ChainTerrainReportsOneCollisionPerColliderPair) {
