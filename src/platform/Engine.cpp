@@ -1,12 +1,11 @@
 #include "platform/Engine.h"
 
 #include "platform/MainThread.h"
+#include "platform/Time.h"
 
 #include <algorithm>
 
 namespace {
-Engine* g_engine = nullptr;
-
 using Clock = std::chrono::steady_clock;
 float Millis(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<float, std::milli>(to - from).count();
@@ -14,8 +13,9 @@ float Millis(Clock::time_point from, Clock::time_point to) {
 Clock::time_point Now(bool measuring) { return measuring ? Clock::now() : Clock::time_point{}; }
 }  // namespace
 
-Engine::Engine() : previous_(g_engine) {
-    g_engine = this;
+Engine::Engine() : previous_(current_) {
+    current_ = this;
+    Time::current_ = &clock_;
     persistent_ = &CreateScene("DontDestroyOnLoad", -1);
     active_ = persistent_;
 }
@@ -29,10 +29,11 @@ Engine::~Engine() {
     for (auto& list : moduleHooks_) list.clear();
     modules_.clear();
     for (auto& list : moduleHooks_) list.clear();
-    if (g_engine == this) g_engine = previous_;
+    if (current_ == this) {
+        current_ = previous_;
+        Time::current_ = current_ ? &current_->clock_ : nullptr;
+    }
 }
-
-Engine* Engine::Current() { return g_engine; }
 
 void Engine::ListHooks(EngineModule& module, unsigned mask) {
     for (int h = 0; h < EngineModule::kHooks; ++h)

@@ -57,7 +57,7 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine* Current();
+    static Engine* Current() { return current_; }
 
     // One frame of `realDelta` seconds (capped at FrameClock::kMaxFrameDelta).
     void Frame(float realDelta);
@@ -155,4 +155,5 @@ private:
     bool measureTimings_ = false;
     bool quit_ = false;
     Engine* previous_ = nullptr;
+    static inline Engine* current_ = nullptr;
 };

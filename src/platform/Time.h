@@ -7,18 +7,27 @@
 #include <cstdint>
 
 struct Time {
-    static float deltaTime();
-    static float unscaledDeltaTime();
-    static float fixedDeltaTime();
-    static float time();                  // scaled seconds since start
-    static float unscaledTime();          // unscaled seconds since start
-    static float realtimeSinceStartup();  // unscaled, uncapped; deterministic in headless runs
-    static float timeScale();
-    static std::int64_t frameCount();        // frames completed before this one
-    static std::uint64_t timeScaleWrites();  // see FrameClock::timeScaleWrites
+    static float deltaTime() { return Clock().deltaTime(); }
+    static float unscaledDeltaTime() { return Clock().unscaledDeltaTime(); }
+    static float fixedDeltaTime() { return Clock().fixedDeltaTime(); }
+    static float time() { return Clock().time(); }                  // scaled seconds since start
+    static float unscaledTime() { return Clock().unscaledTime(); }  // unscaled seconds since start
+    // Unscaled, uncapped; deterministic in headless runs.
+    static float realtimeSinceStartup() { return Clock().realtimeSinceStartup(); }
+    static float timeScale() { return Clock().timeScale(); }
+    static std::int64_t frameCount() { return Clock().frameCount(); }  // frames completed before this one
+    static std::uint64_t timeScaleWrites() { return Clock().timeScaleWrites(); }  // see FrameClock
 
     // On the current engine's clock; does nothing without an engine.
     static void SetTimeScale(float scale);
 
     static constexpr float kMaxFrameDelta = FrameClock::kMaxFrameDelta;
+
+private:
+    friend class Engine;
+    // Read many times a frame by game code, so kept at hand rather than asked of the engine: the
+    // current engine's clock (the engine sets it as engines come and go), or none.
+    static const FrameClock& Clock() { return current_ ? *current_ : kNeutral; }
+    static inline FrameClock* current_ = nullptr;
+    static inline const FrameClock kNeutral{};
 };
