@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/physics/Box2DConvert.h"
+#include "platform/physics/CastBox.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/PhysicsWorld2D.h"
@@ -38,21 +39,11 @@ struct Nearest {
     }
 };
 
-// How far from `box` another box must lie before an overlap test could not find the shapes in the two
-// touching: well beyond the rounding of its distance at coordinates like these.
-float OverlapMargin(const b2AABB& box) {
-    const float far = std::max({std::abs(box.lowerBound.x), std::abs(box.lowerBound.y),
-                                std::abs(box.upperBound.x), std::abs(box.upperBound.y)});
-    return 1e-3f + 1e-5f * far;
-}
-
-// True when the child's own box where it is now (its skin included, as is the cast's) lies more than
-// `margin` from `box` on an axis: an overlap test would say no, so it need not run.
-bool Apart(const b2Shape& shape, int child, const b2Transform& xf, const b2AABB& box, float margin) {
-    b2AABB own;
-    shape.ComputeAABB(&own, xf, child);
-    return own.lowerBound.x - box.upperBound.x > margin || box.lowerBound.x - own.upperBound.x > margin ||
-           own.lowerBound.y - box.upperBound.y > margin || box.lowerBound.y - own.upperBound.y > margin;
+// Whether the shape holds the point. Edges and chains enclose nothing (Box2D's TestPoint says no for
+// them), so only polygons and circles are asked.
+bool Holds(const b2Fixture* f, const b2Vec2& p) {
+    const b2Shape::Type type = f->GetType();
+    return (type == b2Shape::e_polygon || type == b2Shape::e_circle) && f->TestPoint(p);
 }
 
 }  // namespace
@@ -89,11 +80,8 @@ RaycastHit2D PhysicsQueries2D::BoxCast(Vec2 origin, Vec2 size, float angle, Vec2
     distance = std::min(distance, kFarAway);
     const b2World& world = Prepared();
     const bool triggers = Physics2D::queriesHitTriggers();
-    b2PolygonShape box;
-    box.SetAsBox(size.x * 0.5f, size.y * 0.5f);
-    const b2Transform xf(B2(origin), b2Rot(angle * kDeg2Rad));
-    b2AABB start;
-    box.ComputeAABB(&start, xf, 0);
+    const CastBox box(B2(origin), B2(size * 0.5f), angle * kDeg2Rad);
+    const b2AABB& start = box.bounds();
 
     // The shapes near the swept box, in the order the world lists them. Those overlapping it where
     // it starts are hit at distance 0; of those the collider switched on first wins, so they are
@@ -121,13 +109,9 @@ RaycastHit2D PhysicsQueries2D::BoxCast(Vec2 origin, Vec2 size, float angle, Vec2
         const std::uint32_t ib = ColliderOf(candidates[b].fixture)->id();
         return ia != ib ? ia < ib : a < b;
     });
-    const float margin = OverlapMargin(start);
     for (const std::uint32_t i : starts) {
         const Candidate& c = candidates[i];
-        const b2Shape* shape = c.fixture->GetShape();
-        const b2Transform& bodyXf = c.fixture->GetBody()->GetTransform();
-        if (Apart(*shape, c.child, bodyXf, start, margin)) continue;
-        if (b2TestOverlap(&box, 0, shape, c.child, xf, bodyXf))
+        if (box.Overlaps(*c.fixture->GetShape(), c.child, c.fixture->GetBody()->GetTransform()))
             return {ColliderOf(c.fixture), origin, -dir, 0, 0};
     }
     if (distance == 0) return {};
@@ -137,9 +121,9 @@ RaycastHit2D PhysicsQueries2D::BoxCast(Vec2 origin, Vec2 size, float angle, Vec2
         b2Fixture* f = candidate.fixture;
         b2ShapeCastInput in;
         in.proxyA.Set(f->GetShape(), candidate.child);
-        in.proxyB.Set(&box, 0);
+        in.proxyB.Set(&box.shape(), 0);
         in.transformA = f->GetBody()->GetTransform();
-        in.transformB = xf;
+        in.transformB = box.transform();
         in.translationB = travel;
         b2ShapeCastOutput out;
         if (!b2ShapeCast(&out, &in)) continue;
@@ -187,8 +171,7 @@ RaycastHit2D PhysicsQueries2D::Raycast(Vec2 origin, Vec2 direction, float distan
         point.lowerBound = p;
         point.upperBound = p;
         shapes_->Query(world, point, [&](b2Fixture* f, int, const b2AABB&) {
-            if (Accepts(f, mask, triggers) && f->TestPoint(p))
-                inside.Offer(ColliderOf(f), 0, origin, -dir, 0);
+            if (Accepts(f, mask, triggers) && Holds(f, p)) inside.Offer(ColliderOf(f), 0, origin, -dir, 0);
         });
         return inside.hit;
     }
@@ -214,7 +197,7 @@ RaycastHit2D PhysicsQueries2D::Raycast(Vec2 origin, Vec2 direction, float distan
     shapes_->Query(world, segment, [&](b2Fixture* f, int child, const b2AABB& bounds) {
         if (b2Abs(b2Dot(v, input.p1 - bounds.GetCenter())) - b2Dot(absV, bounds.GetExtents()) > 0.0f) return;
         if (!Accepts(f, mask, triggers)) return;
-        if (f->TestPoint(input.p1)) inside.Offer(ColliderOf(f), 0, origin, -dir, 0);
+        if (Holds(f, input.p1)) inside.Offer(ColliderOf(f), 0, origin, -dir, 0);
         if (inside.hit) return;  // only the shapes holding the start count now
         b2RayCastOutput out;
         if (!f->RayCast(&out, input, child)) return;
@@ -268,7 +251,7 @@ Collider2D* PhysicsQueries2D::OverlapPoint(Vec2 point, LayerMask mask) {
     box.upperBound = p;
     shapes_->Query(world, box, [&](b2Fixture* f, int, const b2AABB&) {
         Collider2D* c = ColliderOf(f);
-        if (Accepts(f, mask, triggers) && f->TestPoint(p) && (!found || c->id() < found->id())) found = c;
+        if (Accepts(f, mask, triggers) && Holds(f, p) && (!found || c->id() < found->id())) found = c;
     });
     return found;
 }

@@ -14,11 +14,6 @@ constexpr int kMaxColumns = 512;
 
 }  // namespace
 
-int ShapeGrid::Column(float x) const {
-    const float c = std::floor((x - left_) / columnWidth_);
-    return static_cast<int>(std::clamp(c, 0.0f, static_cast<float>(columns_ - 1)));
-}
-
 void ShapeGrid::Rebuild(const b2World& world) {
     stale_ = false;
     statics_.clear();

@@ -65,7 +65,12 @@ private:
         box.upperBound += margin;
         return box;
     }
-    int Column(float x) const;
+    int Column(float x) const {
+        const float c = (x - left_) / columnWidth_;
+        if (!(c > 0)) return 0;
+        if (c >= static_cast<float>(columns_ - 1)) return columns_ - 1;
+        return static_cast<int>(c);  // rounds down, as c is positive
+    }
     void Rebuild(const b2World& world);
 
     static constexpr float kMargin = 0.01f;
