@@ -165,15 +165,19 @@ RaycastHit2D PhysicsQueries2D::Raycast(Vec2 origin, Vec2 direction, float distan
     // Every shape whose box holds the start is looked at, however far the ray is clipped by nearer
     // hits (the clipped segment still starts there), so one look finds both.
     const b2Vec2 p = B2(origin);
-    Nearest inside, nearest;
+    Collider2D* holder = nullptr;  // of those holding the start, the first switched on
+    const auto hold = [&holder](Collider2D* c) {
+        if (!holder || c->id() < holder->id()) holder = c;
+    };
+    const auto held = [&]() -> RaycastHit2D { return {holder, origin, -dir, 0, 0}; };
     if (distance == 0) {
         b2AABB point;
         point.lowerBound = p;
         point.upperBound = p;
         shapes_->Query(world, point, [&](b2Fixture* f, int, const b2AABB&) {
-            if (Accepts(f, mask, triggers) && Holds(f, p)) inside.Offer(ColliderOf(f), 0, origin, -dir, 0);
+            if (Accepts(f, mask, triggers) && Holds(f, p)) hold(ColliderOf(f));
         });
-        return inside.hit;
+        return holder ? held() : RaycastHit2D{};
     }
 
     b2RayCastInput input;
@@ -188,17 +192,19 @@ RaycastHit2D PhysicsQueries2D::Raycast(Vec2 origin, Vec2 direction, float distan
     const b2Vec2 v = b2Cross(1.0f, r);
     const b2Vec2 absV = b2Abs(v);
     b2AABB segment;
-    const auto clip = [&] {
+    const auto clip = [&]() __attribute__((always_inline)) {
         const b2Vec2 end = input.p1 + input.maxFraction * (input.p2 - input.p1);
         segment.lowerBound = b2Min(input.p1, end);
         segment.upperBound = b2Max(input.p1, end);
     };
     clip();
-    shapes_->Query(world, segment, [&](b2Fixture* f, int child, const b2AABB& bounds) {
+    Nearest nearest;
+    // Inlined into both of the grid's loops: it runs for every shape near the ray.
+    const auto look = [&](auto* f, int child, const b2AABB& bounds) __attribute__((always_inline)) {
         if (b2Abs(b2Dot(v, input.p1 - bounds.GetCenter())) - b2Dot(absV, bounds.GetExtents()) > 0.0f) return;
         if (!Accepts(f, mask, triggers)) return;
-        if (Holds(f, input.p1)) inside.Offer(ColliderOf(f), 0, origin, -dir, 0);
-        if (inside.hit) return;  // only the shapes holding the start count now
+        if (Holds(f, input.p1)) hold(ColliderOf(f));
+        if (holder) return;  // only the shapes holding the start count now
         b2RayCastOutput out;
         if (!f->RayCast(&out, input, child)) return;
         const float fraction = out.fraction;
@@ -206,8 +212,9 @@ RaycastHit2D PhysicsQueries2D::Raycast(Vec2 origin, Vec2 direction, float distan
         nearest.Offer(ColliderOf(f), fraction * distance, V2(point), V2(out.normal), fraction);
         input.maxFraction = fraction;
         clip();
-    });
-    return inside.hit ? inside.hit : nearest.hit;
+    };
+    shapes_->Query(world, segment, look);
+    return holder ? held() : nearest.hit;
 }
 
 int PhysicsQueries2D::OverlapCircle(Vec2 point, float radius, LayerMask mask,
