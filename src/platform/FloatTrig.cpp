@@ -176,6 +176,7 @@ float FloatTrig::SeriesCos(float x) {
 extern "C" {
 
 float sinf(float x) {
+    if (x == 0) return x;  // the series' own answer, the sign of -0 kept
     double r;
     unsigned quadrant;
     if (!Reduce(x, r, quadrant)) return static_cast<float>(kNaN);
@@ -183,6 +184,7 @@ float sinf(float x) {
 }
 
 float cosf(float x) {
+    if (x == 0) return 1;
     double r;
     unsigned quadrant;
     if (!Reduce(x, r, quadrant)) return static_cast<float>(kNaN);
@@ -191,6 +193,14 @@ float cosf(float x) {
 
 // Compilers turn a sinf and a cosf of the same angle into one call of this.
 void sincosf(float x, float* sin, float* cos) {
+    // Box2D works out the rotation of bodies that never turn (the rider's) several times a step: a
+    // quarter of a ride's calls are for angle 0, whose quick sine is too small to be trusted (the
+    // series would decide each time).
+    if (x == 0) {
+        *sin = x;
+        *cos = 1;
+        return;
+    }
     double r;
     unsigned quadrant;
     if (!Reduce(x, r, quadrant)) {

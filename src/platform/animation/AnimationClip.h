@@ -71,8 +71,8 @@ class AnimationClip : public DataAsset {
     // The angle of a track of angles alone (anglesOnly) with keys, at a span whose fraction is a
     // number: Sample's angle, without the rest.
     float AngleAt(const Track& track, const Span& span) const {
-        const std::vector<Key>& k = track.keys;
-        const auto angle = [&](int j) { return k[static_cast<std::size_t>(j)].angle; };
+        const Key* const k = track.keys.data();
+        const auto angle = [&](int j) { return k[j].angle; };
         if (span.hold) return angle(span.a);
         return smooth ? Spline(angle(span.p), angle(span.a), angle(span.b), angle(span.q), span.u)
                       : Mathf::Lerp(angle(span.a), angle(span.b), span.u);

@@ -60,10 +60,12 @@ void Animator::Rebind() {
     values_.clear();
     pose_.clear();
     weights_.clear();
+    nextWeights_.clear();
     if (!controller) return;
     std::size_t motions = 1;
     for (const auto& s : controller->states) motions = std::max(motions, s.motions.size());
     weights_.assign(motions, 0.0f);
+    nextWeights_.assign(motions, 0.0f);
     for (const auto& bone : controller->bones) {
         Binding b;
         if (SceneObject* o = gameObject().FindInChildren(bone.name)) {
@@ -221,46 +223,60 @@ void Animator::Consume(const AnimationMachine::Transition& t) {
 
 float Animator::Weigh(const AnimationMachine::State& s, float* w) const {
     const std::size_t n = s.motions.size();
-    for (std::size_t i = 0; i < n; ++i) w[i] = 0;
     if (n == 0) return 1;
-    if (n == 1 || s.blendIndex < 0) {
-        w[0] = 1;
-    } else {
+    // Motion a weighs wa and motion b (if any) wb; the others nothing.
+    std::size_t a = 0, b = n;
+    float wa = 1, wb = 0;
+    if (n > 1 && s.blendIndex >= 0) {
         const float v = values_[static_cast<std::size_t>(s.blendIndex)];
         if (v <= s.motions.front().threshold) {
-            w[0] = 1;
+            a = 0;
         } else if (v >= s.motions.back().threshold) {
-            w[n - 1] = 1;
+            a = n - 1;
         } else {
             std::size_t i = 0;
             while (i + 2 < n && s.motions[i + 1].threshold <= v) ++i;
             const float t = Mathf::InverseLerp(s.motions[i].threshold, s.motions[i + 1].threshold, v);
-            w[i] = 1 - t;
-            w[i + 1] = t;
+            a = i;
+            wa = 1 - t;
+            b = i + 1;
+            wb = t;
         }
     }
     float length = 0;
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
+        w[i] = i == a ? wa : i == b ? wb : 0.0f;
         if (s.motions[i].clip) length += w[i] * s.motions[i].clip->length;
+    }
     return length > 1e-6f ? length : 1.0f;
 }
 
-void Animator::Accumulate(const AnimationMachine::State& s, float stateTime, float weight, const float* w) {
+void Animator::Accumulate(const AnimationMachine::State& s, float stateTime, float weight, const float* w,
+                          bool addRest) {
     if (weight <= 0) return;
-    for (BonePose& p : pose_) p.scale += Vec2{weight, weight};  // the rest pose, for bones no clip moves
+    // Plain pointers and counts taken once: the calls below would make the compiler read them again
+    // for every track.
+    BonePose* const pose = pose_.data();
+    const std::size_t bones = pose_.size();
+    // The rest pose, for bones no clip moves (the first state's share is set with the cleared pose).
+    if (addRest)
+        for (std::size_t b = 0; b < bones; ++b) pose[b].scale += Vec2{weight, weight};
     for (std::size_t m = 0; m < s.motions.size(); ++m) {
         const auto& motion = s.motions[m];
         const float k = weight * w[m];
         if (k <= 0 || !motion.clip) continue;
         const AnimationClip& clip = *motion.clip;
         const float t = clip.ClipTime(stateTime * clip.length);
+        const AnimationClip::Track* const tracks = clip.tracks.data();
+        const int* const trackBones = motion.trackBones.data();
+        const std::size_t n = std::min(clip.tracks.size(), motion.trackBones.size());
         AnimationClip::Span span;
-        for (std::size_t i = 0; i < clip.tracks.size() && i < motion.trackBones.size(); ++i) {
-            const AnimationClip::Track& track = clip.tracks[i];
+        for (std::size_t i = 0; i < n; ++i) {
+            const AnimationClip::Track& track = tracks[i];
             if (i == 0 || !track.timesAsBefore) span = clip.Locate(track, t);
-            const int b = motion.trackBones[i];
-            if (b < 0 || static_cast<std::size_t>(b) >= pose_.size()) continue;
-            BonePose& p = pose_[static_cast<std::size_t>(b)];
+            const int b = trackBones[i];
+            if (b < 0 || static_cast<std::size_t>(b) >= bones) continue;
+            BonePose& p = pose[b];
             // A track of angles alone would add 0 to the position and the scale, which changes no
             // bits there (sums that start from +0 are never -0).
             if (track.anglesOnly && span.a >= 0 && span.u == span.u) {
@@ -275,15 +291,14 @@ void Animator::Accumulate(const AnimationMachine::State& s, float stateTime, flo
     }
 }
 
-void Animator::ApplySprites(const AnimationMachine::State& s, float stateTime) {
+void Animator::ApplySprites(const AnimationMachine::State& s, float stateTime, const float* weights) {
     if (std::none_of(s.motions.begin(), s.motions.end(),
                      [](const auto& m) { return m.clip && !m.clip->sprites.empty(); }))
         return;  // nothing to swap, whichever motion weighs most
     // The heaviest motion decides the sprites: swaps do not blend.
-    Weigh(s, weights_.data());
     std::size_t best = 0;
     for (std::size_t i = 1; i < s.motions.size(); ++i)
-        if (weights_[i] > weights_[best]) best = i;
+        if (weights[i] > weights[best]) best = i;
     if (best >= s.motions.size() || !s.motions[best].clip) return;
     const auto& motion = s.motions[best];
     const AnimationClip& clip = *motion.clip;
@@ -307,17 +322,21 @@ void Animator::Turn::Set(float by) {
 }
 
 void Animator::Apply() {
-    const auto& bones = controller->bones;
+    const AnimationMachine::Bone* const bones = controller->bones.data();
+    // Plain pointers and a count taken once: the calls below would make the compiler read them again
+    // for every bone.
+    Binding* const bindings = bindings_.data();
+    const BonePose* const pose = pose_.data();
+    const std::size_t n = std::min(bindings_.size(), controller->bones.size());
     // Posed position and angle of each bone in the bones' common parent space, parents first.
-    for (std::size_t i = 0; i < bindings_.size() && i < bones.size(); ++i) {
-        Binding& b = bindings_[i];
-        const BonePose& p = pose_[i];
+    for (std::size_t i = 0; i < n; ++i) {
+        Binding& b = bindings[i];
+        const BonePose& p = pose[i];
         const int parent = bones[i].parentIndex;
         Vec2 at = b.restPosition.xy() + p.position;
         float angle = b.restAngle + p.angle;
-        if (parent >= 0 && static_cast<std::size_t>(parent) < i &&
-            bindings_[static_cast<std::size_t>(parent)].transform) {
-            Binding& q = bindings_[static_cast<std::size_t>(parent)];
+        if (parent >= 0 && static_cast<std::size_t>(parent) < i && bindings[parent].transform) {
+            Binding& q = bindings[parent];
             const float turn = q.transform->localRotation() - q.restAngle;
             at = q.transform->localPosition().xy() +
                  q.childTurn.Apply(b.restPosition.xy() - q.restPosition.xy() + p.position, turn);
@@ -341,17 +360,23 @@ void Animator::Evaluate(float dt) {
     const auto& states = controller->states;
     const auto& cur = states[static_cast<std::size_t>(current_)];
     const float step = dt * speed;
-    stateTime_ += step * cur.speed / Weigh(cur, weights_.data());
+    // The motions' weights of the current and the next state, weighed once: they stay as they are
+    // unless a transition starts (it may reset a trigger, and changes a state).
+    float* curWeights = weights_.data();
+    float* nextWeights = nextWeights_.data();
+    stateTime_ += step * cur.speed / Weigh(cur, curWeights);
     if (next_ >= 0) {
         const auto& nx = states[static_cast<std::size_t>(next_)];
-        nextTime_ += step * nx.speed / Weigh(nx, weights_.data());
+        nextTime_ += step * nx.speed / Weigh(nx, nextWeights);
         fade_ += dt;
         if (fade_ >= fadeDuration_) {
             current_ = next_;
             stateTime_ = nextTime_;
             next_ = -1;
+            std::swap(curWeights, nextWeights);
         }
     }
+    bool weighed = true;
     if (next_ < 0) {
         if (const auto* t = Pick(current_, stateTime_)) {
             Consume(*t);
@@ -363,22 +388,26 @@ void Animator::Evaluate(float dt) {
                 current_ = t->toIndex;
                 stateTime_ = 0;
             }
+            weighed = false;
         }
     }
 
-    for (BonePose& p : pose_) p = {{}, 0, {0, 0}};
     const float wNext = next_ >= 0 ? Mathf::Clamp01(fade_ / fadeDuration_) : 0.0f;
+    const float wFrom = 1 - wNext;
+    // Cleared, with the first state's share of the rest pose (what Accumulate would add to 0).
+    const float restScale = wFrom <= 0 ? 0.0f : wFrom;
+    for (BonePose& p : pose_) p = {{}, 0, {restScale, restScale}};
     const auto& from = states[static_cast<std::size_t>(current_)];
-    Weigh(from, weights_.data());
-    Accumulate(from, stateTime_, 1 - wNext, weights_.data());
+    if (!weighed) Weigh(from, curWeights);
+    Accumulate(from, stateTime_, wFrom, curWeights, false);
     if (next_ >= 0) {
         const auto& to = states[static_cast<std::size_t>(next_)];
-        Weigh(to, weights_.data());
-        Accumulate(to, nextTime_, wNext, weights_.data());
+        if (!weighed) Weigh(to, nextWeights);
+        Accumulate(to, nextTime_, wNext, nextWeights, true);
     }
     Apply();
-    if (wNext > 0.5f) ApplySprites(states[static_cast<std::size_t>(next_)], nextTime_);
-    else ApplySprites(from, stateTime_);
+    if (wNext > 0.5f) ApplySprites(states[static_cast<std::size_t>(next_)], nextTime_, nextWeights);
+    else ApplySprites(from, stateTime_, curWeights);
 }
 
 void Animator::Describe(Fields& f) {

@@ -98,17 +98,19 @@ private:
     const AnimationMachine::Transition* Pick(int state, float stateTime) const;
     // The state's motions' weights for the current parameters, and its cycle length.
     float Weigh(const AnimationMachine::State& s, float* weights) const;
+    // Adds the state's pose at `weight`; addRest adds its share of the rest pose too (the first
+    // state's is set when the pose is cleared).
     void Accumulate(const AnimationMachine::State& s, float stateTime, float weight,
-                    const float* motionWeights);
+                    const float* motionWeights, bool addRest);
     void Apply();
-    void ApplySprites(const AnimationMachine::State& s, float stateTime);
+    void ApplySprites(const AnimationMachine::State& s, float stateTime, const float* motionWeights);
     bool Ready();
 
     const AnimationMachine* bound_ = nullptr;
     std::vector<Binding> bindings_;
     std::vector<float> values_;
     std::vector<BonePose> pose_;
-    std::vector<float> weights_;  // scratch: motion weights of one state
+    std::vector<float> weights_, nextWeights_;  // scratch: motion weights of the current and next state
     mutable std::vector<std::string> warned_;
     int current_ = 0, next_ = -1;
     float stateTime_ = 0, nextTime_ = 0;  // normalised times (cycles)
