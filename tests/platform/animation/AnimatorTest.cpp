@@ -300,6 +300,46 @@ TEST_F(AnimatorTest, BlendTreeWeighsItsClipsByTheParameter) {
     }
 }
 
+// The animator weighs a state's motions once a frame; a transition that starts (a state changes, a
+// trigger is reset) must weigh again, or a state would pose with the weights of the one it left.
+TEST_F(AnimatorTest, AStateEnteredPosesWithItsOwnMotionWeights) {
+    Param("Blend", Type::Float, 0.5f);
+    Param("ToTree", Type::Trigger);
+    Param("ToStill", Type::Trigger);
+    Param("Back", Type::Trigger);
+    State("Start", Hold("Start", 0));
+    AnimationMachine::State tree{"Tree", nullptr, "Blend", {}, 1, {}, -1};
+    tree.blendTree.push_back({Hold("Slow", 10), 0, {}, {}});
+    tree.blendTree.push_back({Hold("Fast", 30), 1, {}, {}});
+    machine.states.push_back(tree);
+    State("Still", Hold("Still", 40));
+    Go("Start", "Tree", {When("ToTree", Mode::If)});
+    Go("Tree", "Still", {When("ToStill", Mode::If)});
+    Go("Still", "Tree", {When("Back", Mode::If)}, 0.1f);
+    Start();
+    struct Step {
+        const char* what;
+        const char* trigger;
+        float blend;
+        int frames;
+        float angle;
+    } steps[] = {
+        {"the entry state", nullptr, 0.5f, 1, 0},
+        {"into the tree at once", "ToTree", 0.5f, 1, 20},
+        {"the tree at another blend", nullptr, 0.25f, 1, 15},
+        {"from the tree into one clip at once", "ToStill", 0.25f, 1, 40},
+        {"a fade back into the tree, done", "Back", 0.75f, 4, 25},
+        {"the tree after the fade", nullptr, 0.75f, 1, 25},
+    };
+    for (const Step& s : steps) {
+        animator->SetFloat("Blend", s.blend);
+        if (s.trigger) animator->SetTrigger(s.trigger);
+        Frames(s.frames);
+        EXPECT_FALSE(animator->IsInTransition()) << s.what;
+        EXPECT_NEAR(arm->localRotation(), s.angle, 1e-3f) << s.what;
+    }
+}
+
 TEST_F(AnimatorTest, CrossFadeBlendsTheTwoStatesOverItsDuration) {
     Param("Go", Type::Bool);
     State("A", Hold("A", 0));
