@@ -17,12 +17,7 @@ SUNDOWN_REGISTER_COMPONENT(RunClock);
 
 namespace {
 
-struct ClockDigits {
-    long minutes;
-    std::array<int, 4> digits;  // tens of seconds, seconds, tenths, hundredths
-};
-
-ClockDigits Split(long centis) {
+RunClock::Digits Split(long centis) {
     const long seconds = centis / 100 % 60;
     return {centis / 6000,
             {static_cast<int>(seconds / 10), static_cast<int>(seconds % 10),
@@ -34,7 +29,7 @@ long Centis(float seconds) { return std::lround(std::max(seconds, 0.0f) * 100.0)
 }  // namespace
 
 std::string RunClock::Format(float seconds) {
-    const ClockDigits c = Split(Centis(seconds));
+    const Digits c = Split(Centis(seconds));
     return fmt::format("{}:{}{}.{}{}", c.minutes, c.digits[0], c.digits[1], c.digits[2], c.digits[3]);
 }
 
@@ -57,12 +52,12 @@ void RunClock::LateUpdate() {
     if (!timed) return;
     const long centis = Centis(raceTimer->Elapsed());
     if (centis == shownCentis) return;
-    const ClockDigits now = Split(centis);
-    const ClockDigits before = Split(std::max(shownCentis, 0L));
-    if (minutesText && (shownCentis < 0 || now.minutes != before.minutes))
+    const Digits now = Split(centis);
+    if (minutesText && (shownCentis < 0 || now.minutes != shown.minutes))
         minutesText->text = std::to_string(now.minutes);
     for (std::size_t i = 0; i < digitTexts.size() && i < now.digits.size(); ++i)
-        if (digitTexts[i] && (shownCentis < 0 || now.digits[i] != before.digits[i]))
+        if (digitTexts[i] && (shownCentis < 0 || now.digits[i] != shown.digits[i]))
             digitTexts[i]->text.assign(1, static_cast<char>('0' + now.digits[i]));
     shownCentis = centis;
+    shown = now;
 }

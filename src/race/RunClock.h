@@ -5,6 +5,7 @@
 // cache already holds; one label for the whole line would render a new texture every frame.
 #include "platform/Component.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ public:
     void Awake() override;
     void LateUpdate() override;
 
+    struct Digits {
+        long minutes = 0;
+        std::array<int, 4> digits{};  // tens of seconds, seconds, tenths, hundredths
+    };
+
 private:
     long shownCentis = -1;  // what the labels hold; -1 before they were first written
+    Digits shown;           // the same, split
 };

@@ -103,6 +103,13 @@ void ParticleSystem::Spawn(Vec2 at, const DrawTransform& toWorld) {
 }
 
 void ParticleSystem::LateUpdate() {
+    // Nothing alive and nothing emitted: only the bounds follow the emitter (most systems, most
+    // frames: effects wait to be played).
+    if (alive_ == 0 && !emitting_) {
+        if (playing_ && !looping) playing_ = false;
+        bounds_ = {transform().position(), {}};
+        return;
+    }
     const float dt = Time::deltaTime();
     // Age and move the living, dropping the dead by swapping in the last.
     const Vec2 gravity{0, -9.81f * gravityModifier};
