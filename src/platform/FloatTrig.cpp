@@ -81,6 +81,18 @@ constexpr double kQuickCos[] = {-0x1.fffffffffe665p-2, 0x1.5555555149262p-5, -0x
     const double z = r * r;
     return 1.0 + z * Quartic(kQuickCos, z);
 }
+// Both at once, the sine in lane 0 and the cosine in lane 1, each lane by exactly the operations of
+// QuickSin and QuickCos (two lanes of a vector where the target has them, one after the other where
+// it does not: the same bits either way).
+using Double2 = double __attribute__((vector_size(16)));
+[[gnu::always_inline]] inline Double2 QuickSinCos(double r) {
+    const double z = r * r;
+    const Double2 zz = {z, z};
+    const Double2 z2 = zz * zz;
+    const auto c = [](int i) { return Double2{kQuickSin[i], kQuickCos[i]}; };
+    const Double2 quartic = (c(0) + zz * c(1)) + z2 * ((c(2) + zz * c(3)) + z2 * c(4));
+    return Double2{r, 1.0} + Double2{r * z, z} * quartic;
+}
 
 // True when a quick result y rounds to the same float as the series' result for the same r: the
 // 29 bits below float precision lie at least kMargin units of y's last place from the half-way
@@ -108,18 +120,18 @@ constexpr double kFastQuadrants = 0x1p30;  // below this, the quadrant count fit
 
 // x reduced to r in [-pi/4, pi/4] and its quadrant; false (and nothing set) for an infinity or NaN.
 [[gnu::always_inline]] inline bool Reduce(float x, double& r, unsigned& quadrant) {
-    if (!std::isfinite(x)) return false;
     const double q = static_cast<double>(x) * kTwoOverPi;
     double k;
-    if (std::fabs(q) < kFastQuadrants) {
+    if (std::fabs(q) < kFastQuadrants) [[likely]] {  // false for an infinity or NaN as well
         k = (q + kRoundingShift) - kRoundingShift;
         quadrant = static_cast<unsigned>(static_cast<long long>(k) & 3);
     } else {
+        if (!std::isfinite(x)) return false;
         k = std::nearbyint(q);
         quadrant = static_cast<unsigned>(static_cast<long long>(std::fmod(k, 4.0) + 4.0) % 4);  // exact
     }
-    // Near zero x needs no reduction, and the subtraction would turn -0 into +0 (sin -0 is -0).
-    r = k == 0 ? static_cast<double>(x) : (static_cast<double>(x) - k * kPio2Hi) - k * kPio2Lo;
+    // Near zero k is +0 (the shift gives no -0), so x comes through as it is, -0 included.
+    r = (static_cast<double>(x) - k * kPio2Hi) - k * kPio2Lo;
     return true;
 }
 
@@ -207,8 +219,22 @@ void sincosf(float x, float* sin, float* cos) {
         *sin = *cos = static_cast<float>(kNaN);
         return;
     }
-    *sin = static_cast<float>(SinOf(r, quadrant));
-    *cos = static_cast<float>(CosOf(r, quadrant));
+    double s, c;  // the sine and cosine of r, which an odd quadrant swaps
+    if (std::fabs(r) <= kQuickReach) [[likely]] {
+        const Double2 quick = QuickSinCos(r);
+        const bool odd = quadrant & 1;
+        s = odd ? quick[1] : quick[0];
+        c = odd ? quick[0] : quick[1];
+        if (!Settled(s)) [[unlikely]]
+            s = odd ? CosSeries(r) : SinSeries(r);
+        if (!Settled(c)) [[unlikely]]
+            c = odd ? SinSeries(r) : CosSeries(r);
+    } else {
+        s = quadrant & 1 ? CosSeries(r) : SinSeries(r);
+        c = quadrant & 1 ? SinSeries(r) : CosSeries(r);
+    }
+    *sin = static_cast<float>(quadrant & 2 ? -s : s);
+    *cos = static_cast<float>(quadrant == 1 || quadrant == 2 ? -c : c);
 }
 
 float atan2f(float yf, float xf) {
