@@ -20,40 +20,45 @@ float Gradient(std::uint32_t i, std::uint32_t seed) {
 }
 
 // One octave of 1D gradient noise from the gradients ga, gb of the lattice points about t (u of the way
-// from the first): zero at each lattice point, smooth (quintic fade) between.
-float Octave(float u, float ga, float gb) {
+// from the first, and `fade` its quintic ease): zero at each lattice point, smooth between.
+float Fade(float u) { return u * u * u * (u * (u * 6 - 15) + 10); }
+float Octave(float u, float fade, float ga, float gb) {
     const float a = ga * u, b = gb * (u - 1);
-    const float fade = u * u * u * (u * (u * 6 - 15) + 10);
     return (a + (b - a) * fade) * 2.0f;  // the raw range is about -0.5..0.5
 }
 
 }  // namespace
 
-float CameraNoise::Sum(float t, std::uint32_t seed, int octaves, Lattice* kept) {
-    float sum = 0, weight = 1, total = 0, scale = 1;
+void CameraNoise::Sum(float t, const std::uint32_t* seeds, int count, int octaves,
+                      Lattice (*kept)[kKeptOctaves], float* out) {
+    float sums[kAxes] = {};
+    float weight = 1, total = 0, scale = 1;
     for (int o = 0; o < std::max(octaves, 1); ++o) {
         const float at = t * scale + o * 17.31f;
-        const std::uint32_t octaveSeed = seed * 131u + static_cast<std::uint32_t>(o);
         const float f = std::floor(at);
         // Saturated where enough octaves run the time past the int range; the next point wraps.
         const auto i = static_cast<std::uint32_t>(Mathf::TruncateToInt(f));
-        float ga, gb;
-        if (kept && o < kKeptOctaves) {
-            Lattice& k = kept[o];
-            if (!k.known || k.i != i || k.seed != octaveSeed)
-                k = {i, octaveSeed, Gradient(i, octaveSeed), Gradient(i + 1u, octaveSeed), true};
-            ga = k.a;
-            gb = k.b;
-        } else {
-            ga = Gradient(i, octaveSeed);
-            gb = Gradient(i + 1u, octaveSeed);
+        const float u = at - f, fade = Fade(u);
+        for (int n = 0; n < count; ++n) {
+            const std::uint32_t octaveSeed = seeds[n] * 131u + static_cast<std::uint32_t>(o);
+            float ga, gb;
+            if (kept && o < kKeptOctaves) {
+                Lattice& k = kept[n][o];
+                if (!k.known || k.i != i || k.seed != octaveSeed)
+                    k = {i, octaveSeed, Gradient(i, octaveSeed), Gradient(i + 1u, octaveSeed), true};
+                ga = k.a;
+                gb = k.b;
+            } else {
+                ga = Gradient(i, octaveSeed);
+                gb = Gradient(i + 1u, octaveSeed);
+            }
+            sums[n] += Octave(u, fade, ga, gb) * weight;
         }
-        sum += Octave(at - f, ga, gb) * weight;
         total += weight;
         weight *= 0.5f;
         scale *= 2;
     }
-    return sum / total;
+    for (int n = 0; n < count; ++n) out[n] = sums[n] / total;
 }
 
 void CameraNoise::Profile::Describe(Fields& f) {
@@ -65,7 +70,10 @@ void CameraNoise::Profile::Describe(Fields& f) {
 }
 
 float CameraNoise::Noise(float t, int seed, int octaves) {
-    return Sum(t, static_cast<std::uint32_t>(seed), octaves, nullptr);
+    const std::uint32_t seeds[] = {static_cast<std::uint32_t>(seed)};
+    float n;
+    Sum(t, seeds, 1, octaves, nullptr, &n);
+    return n;
 }
 
 void CameraNoise::Advance(float dt) {
@@ -78,9 +86,11 @@ void CameraNoise::Advance(float dt) {
 
 Vec3 CameraNoise::Offset() const {
     const std::uint32_t s = static_cast<std::uint32_t>(profile.seed) * 3u;
-    return Vec3{Sum(phase_, s, profile.octaves, kept_[0]) * profile.positionAmplitude.x,
-                Sum(phase_, s + 1u, profile.octaves, kept_[1]) * profile.positionAmplitude.y,
-                Sum(phase_, s + 2u, profile.octaves, kept_[2]) * profile.rollAmplitude} *
+    const std::uint32_t seeds[kAxes] = {s, s + 1u, s + 2u};
+    float n[kAxes];
+    Sum(phase_, seeds, kAxes, profile.octaves, kept_, n);
+    return Vec3{n[0] * profile.positionAmplitude.x, n[1] * profile.positionAmplitude.y,
+                n[2] * profile.rollAmplitude} *
            amplitudeGain;
 }
 

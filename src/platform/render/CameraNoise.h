@@ -47,10 +47,14 @@ private:
         bool known = false;
     };
     static constexpr int kKeptOctaves = 4;
-    // Noise as above; `kept` (kKeptOctaves of them, or null) keeps the gradients between calls. The
-    // seed's bits as unsigned, so that a seed's mixing wraps for any authored value.
-    static float Sum(float t, std::uint32_t seed, int octaves, Lattice* kept);
+    static constexpr int kAxes = 3;  // x, y, roll
+    // Noise as above for `count` (up to kAxes) seeds at one time t, into out[0..count): their octaves'
+    // times, lattice points and fades are worked out once for all; each seed's sum is what it would
+    // be alone. `kept` (kKeptOctaves for each seed, or null) keeps the gradients between calls. The
+    // seeds' bits as unsigned, so that a seed's mixing wraps for any authored value.
+    static void Sum(float t, const std::uint32_t* seeds, int count, int octaves,
+                    Lattice (*kept)[kKeptOctaves], float* out);
 
     float phase_ = 0;  // noise time in cycles
-    mutable Lattice kept_[3][kKeptOctaves];
+    mutable Lattice kept_[kAxes][kKeptOctaves];
 };
