@@ -221,6 +221,7 @@ void PhysicsWorld2D::AddBody(Rigidbody2D& rb) {
     bodies_.push_back(&rb);
     handles_.push_back(rb.body_);
     wasAwake_.push_back(1);  // looked at after its first step
+    movingStale_ = true;
     rb.syncedVersion_ = rb.transform().version();
     static_cast<TransformWatch&>(rb).Start(rb.transform(), movedBodies_);
     // An unsimulated body does not follow its transform: it starts from it when simulated again.
@@ -270,6 +271,7 @@ void PhysicsWorld2D::RemoveBody(Rigidbody2D& rb) {
     bodies_.pop_back();
     handles_.pop_back();
     wasAwake_.pop_back();
+    movingStale_ = true;
     rb.slot_ = -1;
     if (rb.forceQueued_) {
         std::erase(pendingForces_, &rb);
@@ -280,6 +282,7 @@ void PhysicsWorld2D::RemoveBody(Rigidbody2D& rb) {
 void PhysicsWorld2D::ApplyBodySettings(Rigidbody2D& rb) {
     b2Body* b = rb.body_;
     const b2BodyType type = ToBox2D(rb.bodyType_);
+    movingStale_ = true;  // the type or the simulated flag may change
     // A type change drops the body's contacts; those that still touch come back in the next step,
     // and only the others end with an exit.
     if (b->GetType() != type) {
@@ -796,23 +799,40 @@ void PhysicsWorld2D::WritePose(Rigidbody2D& rb) {
     rb.syncedVersion_ = t.version();
 }
 
+// Box2D moves no static body and no unsimulated one (it keeps those awake, unmoved: the ragdoll
+// bones and barricade planks of a level), so the write-back passes them over without reading their
+// Box2D bodies, which lie scattered in memory. Only AddBody, RemoveBody and ApplyBodySettings make
+// or change Box2D bodies' types and enabled flags; each asks for this list again.
+void PhysicsWorld2D::ListMoving() {
+    movingStale_ = false;
+    moving_.clear();
+    for (std::size_t i = 0; i < handles_.size(); ++i) {
+        if (handles_[i]->IsEnabled() && handles_[i]->GetType() != b2_staticBody) {
+            moving_.push_back(bodies_[i]);
+        } else {
+            wasAwake_[i] = 0;  // as if looked at: it is not awake in Box2D's sense
+        }
+    }
+}
+
 void PhysicsWorld2D::SyncOut() {
     bool carried = false;  // a written body has children, which may carry bodies of their own
     // A collider moves with its body here, and with the body it belongs to when an ancestor carries
     // that: its shapes stay as they are, so the colliders need not hear of these writes.
     movedColliders_.muted = true;
+    if (movingStale_) ListMoving();
     // Only bodies that can have moved: awake now, or awake after the last step (a body falls asleep
     // in the step it last moves). Sleeping ones are passed over on Box2D's flags alone, so a level at
-    // rest costs next to nothing here, and so are unsimulated ones (Box2D keeps them awake, unmoved:
-    // the ragdoll bones under a living rider).
-    for (std::size_t i = 0; i < handles_.size(); ++i) {
-        const bool awake = handles_[i]->IsAwake() && handles_[i]->IsEnabled();
-        if (!awake && !wasAwake_[i]) continue;
-        wasAwake_[i] = awake;
-        Rigidbody2D* rb = bodies_[i];
+    // rest costs next to nothing here.
+    for (Rigidbody2D* rb : moving_) {
+        const b2Body* body = rb->body_;
+        const bool awake = body->IsAwake() && body->IsEnabled();
+        std::uint8_t& wasAwake = wasAwake_[static_cast<std::size_t>(rb->slot_)];
+        if (!awake && !wasAwake) continue;
+        wasAwake = awake;
         if (!rb->simulated_ || rb->bodyType_ == RigidbodyType2D::Static) continue;
-        const b2Vec2& p = rb->body_->GetPosition();
-        const float a = rb->body_->GetAngle();
+        const b2Vec2& p = body->GetPosition();
+        const float a = body->GetAngle();
         if (p.x == rb->writtenPosition_.x && p.y == rb->writtenPosition_.y && a == rb->writtenAngle_)
             continue;
         rb->writtenPosition_ = {p.x, p.y};

@@ -273,6 +273,88 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Crate",
                                    {3, 4}}));
 
+// The write-back looks only at bodies Box2D moves, listed again when a body comes, goes or changes
+// its type or simulated flag. Each case makes one such change after the list was made (a few steps
+// in, beside a body that never moves) and checks the falling body's transform follows it.
+class WriteBackList;
+struct WriteBackCase {
+    const char* name;
+    SceneObject* (*act)(WriteBackList&);  // returns the object whose body now falls
+};
+void PrintTo(const WriteBackCase& c, std::ostream* os) { *os << c.name; }
+
+class WriteBackList : public PhysicsFixture, public ::testing::WithParamInterface<WriteBackCase> {
+public:
+    SceneObject* still = nullptr;  // unsimulated all along
+    SceneObject* falling = nullptr;
+
+    void SetUp() override {
+        still = Crate("Still", {-5, 5});
+        Body(still).SetSimulated(false);
+        falling = Crate("Falling", {5, 5});
+        Steps(2);
+    }
+};
+
+TEST_P(WriteBackList, ABodyThatStartsMovingIsWrittenBack) {
+    SceneObject* o = GetParam().act(*this);
+    ASSERT_NE(o, nullptr);
+    const float start = o->transform().position().y;
+    Steps(5);
+    EXPECT_LT(o->transform().position().y, start - 0.01f);
+    EXPECT_EQ(o->transform().position().xy(), Body(o).position());
+    // The body that was falling all along still is, wherever its slot went.
+    if (o != falling && falling) {
+        EXPECT_EQ(falling->transform().position().xy(), Body(falling).position());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TransformSync2D, WriteBackList,
+    ::testing::Values(
+        WriteBackCase{"AddedAfterTheFirstSteps",
+                      [](WriteBackList& w) {
+                          return w.Crate("Late", {0, 5});
+                      }},
+        WriteBackCase{"SimulatedAgain",
+                      [](WriteBackList& w) {
+                          WriteBackList::Body(w.still).SetSimulated(true);
+                          return w.still;
+                      }},
+        WriteBackCase{"StaticMadeDynamic",
+                      [](WriteBackList& w) {
+                          SceneObject* post = w.Crate("Post", {0, 5});
+                          WriteBackList::Body(post).SetBodyType(RigidbodyType2D::Static);
+                          w.Steps(2);
+                          WriteBackList::Body(post).SetBodyType(RigidbodyType2D::Dynamic);
+                          return post;
+                      }},
+        WriteBackCase{"KinematicUnsimulatedMadeDynamicAndSimulated",
+                      [](WriteBackList& w) {
+                          Rigidbody2D& rb = WriteBackList::Body(w.still);
+                          rb.SetKinematic(true);
+                          w.Steps(1);
+                          rb.SetKinematic(false);
+                          rb.SetSimulated(true);
+                          return w.still;
+                      }},
+        // A body switched off takes the last slot's body into its own: the list must not keep it.
+        WriteBackCase{"AFallingBodySwitchedOff",
+                      [](WriteBackList& w) {
+                          SceneObject* late = w.Crate("Late", {0, 5});
+                          w.Steps(2);
+                          WriteBackList::Body(w.falling).SetEnabled(false);
+                          w.falling = nullptr;
+                          return late;
+                      }},
+        WriteBackCase{"AFallingBodyDestroyed", [](WriteBackList& w) {
+                          SceneObject* late = w.Crate("Late", {0, 5});
+                          w.Steps(2);
+                          w.scene.DestroyImmediate(w.falling);
+                          w.falling = nullptr;
+                          return late;
+                      }}));
+
 TEST_F(TransformSyncAtRest, ALayerChangedAtRestRefiltersItsContacts) {
     crate->AddComponent<ContactRecorder>();
     Steps(1);
