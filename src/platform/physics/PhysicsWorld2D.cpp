@@ -107,6 +107,8 @@ PhysicsWorld2D::PhysicsWorld2D(Scene& scene) : scene_(&scene), queries_(*this) {
     world_->SetContactListener(callbacks_.get());
     world_->SetContactFilter(callbacks_.get());
     world_->SetDestructionListener(callbacks_.get());
+    // Forces are cleared after the steps that had some (see Step), not by a walk over every body.
+    world_->SetAutoClearForces(false);
     b2BodyDef ground;
     ground_ = world_->CreateBody(&ground);
     matrixVersion_ = Layers::MatrixVersion();
@@ -166,6 +168,12 @@ void PhysicsWorld2D::Step(float dt) {
     ++stepIndex_;
     stepping_ = true;
     world_->Step(dt, Physics2D::velocityIterations(), Physics2D::positionIterations());
+    // Only SyncIn hands Box2D forces; without any since the last clear, every body's are zero
+    // already (and Box2D's walk over all bodies, the unsimulated ones too, would change nothing).
+    if (forcesGiven_) {
+        world_->ClearForces();
+        forcesGiven_ = false;
+    }
     stepping_ = false;
     SyncOut();
     contacts_.Deliver(stepIndex_);
@@ -764,8 +772,10 @@ void PhysicsWorld2D::SyncIn() {
     if (!pendingForces_.empty()) {
         for (Rigidbody2D* rb : pendingForces_) {
             rb->forceQueued_ = false;
-            if (rb->simulated_ && rb->bodyType_ == RigidbodyType2D::Dynamic)
+            if (rb->simulated_ && rb->bodyType_ == RigidbodyType2D::Dynamic) {
                 rb->body_->ApplyForceToCenter(B2(rb->pendingForce_), true);
+                forcesGiven_ = true;
+            }
             rb->pendingForce_ = {};
         }
         pendingForces_.clear();

@@ -147,4 +147,5 @@ private:
     std::uint32_t matrixVersion_ = 0;
     bool stepping_ = false;
     bool jointsWaiting_ = false;  // a pending joint may be buildable now
+    bool forcesGiven_ = false;    // Box2D holds forces to clear after the next step
 };
