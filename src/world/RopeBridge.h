@@ -6,10 +6,10 @@
 // Each frame takes one step of the fixed physics length, whatever the frame delta. A rope that has
 // come to rest (no point moving kRestMove in kRestFrames frames running) sleeps until an anchor
 // moves: the posts of a bridge hold still, and their ropes then cost nothing.
+// A pass holds the rope's even links (points 2i and 2i + 1) at their rest length, then its odd ones.
 // The frame update moves the points and reads the anchors; the passes and the drawing follow after
-// every Update (RopeSweeps), beside another rope of the same shape if there is one.
+// every Update (RopeSweeps), beside the other ropes of the same number of passes.
 #include "platform/Component.h"
-#include "platform/Float4.h"
 #include "world/RopeSegment.h"
 
 #include <vector>
@@ -45,13 +45,7 @@ public:
 
 private:
     friend class RopeSweeps;
-    void Move();  // the points' own motion, and the anchors read for the passes
-    // Every pass of the rope, and of `other` (of the same shape, or null) beside it; `room` holds a
-    // long rope's points meanwhile.
-    static void ApplyConstraints(RopeBridge& rope, RopeBridge* other, std::vector<Float4>& room);
-    bool SameShape(const RopeBridge& other) const {
-        return ropeSegments.size() == other.ropeSegments.size() && constraintPasses == other.constraintPasses;
-    }
+    void Move();     // the points' own motion, and the anchors read for the passes
     void EndStep();  // counts the frames at rest and draws the line
     void DrawRope();
 

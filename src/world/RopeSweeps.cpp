@@ -5,26 +5,213 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+using Lanes = RopeSweeps::Lanes;
+using Chunk = RopeSweeps::Chunk;
+using Rules = RopeSweeps::Rules;
+
+// `v` where `m` is set, +0 elsewhere.
+[[gnu::always_inline]] inline Float4 Masked(Mask4 m, Float4 v) { return (Float4)(m & (Mask4)v); }
+
+// How a link's second point moves: minus `along`, then minus `out` (a point takes away +0 twice
+// where it does not move, which leaves its bits as they are, -0 included).
+struct Moves {
+    Lanes along, out;
+};
+
+// Holds the links between lanes of `a` and `b` at their rest length where `links` are: a moves in
+// place where `aMoves`, and b is to move as the result says where `bMoves`. Points closer than 1e-5
+// (squared, 1e-10) have no direction to be pushed in, and at their rest length (squared,
+// `restSquared`) nothing moves; both are told from the squared distance, so that which lanes move is
+// known before the square root is. Otherwise each goes `share` of the way to the other, then back
+// out along (a - b) scaled by share * rest / d (worked out as `shareRest` / d^2 times d, so that the
+// division runs beside the square root, not after it).
+[[gnu::always_inline]] inline Moves Hold(Lanes& a, const Lanes& b, Float4 restSquared, Float4 share,
+                                         Float4 shareRest, Mask4 links, Mask4 aMoves, Mask4 bMoves) {
+    const Float4 abx = a.x - b.x, aby = a.y - b.y;
+    const Float4 squared = abx * abx + aby * aby;
+    const Float4 d = Sqrt(squared);
+    const Float4 scalex = abx * (shareRest / squared), scaley = aby * (shareRest / squared);
+    const Mask4 move = links & ~((squared <= 1e-10f) | (squared == restSquared));
+    const Mask4 aMove = move & aMoves, bMove = move & bMoves;
+    // a - (a - b) * share + out, as a minus the one and minus the other's negation: the same bits.
+    a.x = a.x - Masked(aMove, abx * share) - Masked(aMove, -scalex * d);
+    a.y = a.y - Masked(aMove, aby * share) - Masked(aMove, -scaley * d);
+    return {{Masked(bMove, -abx * share), Masked(bMove, -aby * share)},
+            {Masked(bMove, scalex * d), Masked(bMove, scaley * d)}};
+}
+
+// Calls f(i) for every chunk index; for a count known here, written out, so the compiler keeps the
+// chunks in registers.
+template <int kChunks, typename F>
+[[gnu::always_inline]] inline void EachChunk(int chunks, F&& f) {
+    if constexpr (kChunks > 0) {
+        [&]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) { (f(I), ...); }
+        (std::make_integer_sequence<int, kChunks>{});
+    } else {
+        for (int i = 0; i < chunks; ++i) f(i);
+    }
+}
+
+constexpr Float4 kHalf = {0.5f, 0.5f, 0.5f, 0.5f};
+constexpr Mask4 kAll = {-1, -1, -1, -1};
+
+// Every pass over the chunks. kChunks is their number, each a rope of its own, kept in registers;
+// or 0 for any number of chunks, in place, a rope's points running on from one chunk into the next.
+template <int kChunks>
+void Passes(Chunk* chunks, const Rules* rules, int any, int passes) {
+    const int count = kChunks > 0 ? kChunks : any;
+    Chunk kept[kChunks > 0 ? kChunks : 1];
+    Chunk* p = chunks;
+    if constexpr (kChunks > 0) {
+        EachChunk<kChunks>(
+            count, [&](int i) __attribute__((always_inline)) { kept[i] = chunks[i]; });
+        p = kept;
+    }
+    for (int pass = 0; pass < passes; ++pass) {
+        const bool last = pass == passes - 1;
+        EachChunk<kChunks>(
+            count, [&](int i) __attribute__((always_inline)) {
+                const Rules& r = rules[i];
+                Chunk& c = p[i];
+                const Mask4 toEnd = last ? kAll : ~r.evenToEnd;
+                const Moves b = Hold(c.even, c.odd, r.restSquared, r.evenShare, r.evenShareRest, r.evenLinks,
+                                     r.evenFirstMoves, toEnd);
+                c.odd = {c.odd.x - b.along.x - b.out.x, c.odd.y - b.along.y - b.out.y};
+            });
+        // The odd links: point 2j + 1 with point 2j + 2, the next even lane; for the last lane the next
+        // chunk's first (none in a chunk of a whole rope).
+        Moves behind{};  // the last odd link of the chunk before moves this chunk's first even point
+        EachChunk<kChunks>(
+            count, [&](int i) __attribute__((always_inline)) {
+                const Rules& r = rules[i];
+                Chunk& c = p[i];
+                const Mask4 toEnd = last ? kAll : ~r.oddToEnd;
+                if constexpr (kChunks > 0) {
+                    // Nothing beyond the chunk: its lanes shift in zeros, and out.
+                    const auto down = [](Float4 v) {
+                        return __builtin_shufflevector(v, Float4{}, 1, 2, 3, 4);
+                    };
+                    const auto up = [](Float4 v) { return __builtin_shufflevector(Float4{}, v, 3, 4, 5, 6); };
+                    const Moves b = Hold(c.odd, {down(c.even.x), down(c.even.y)}, r.restSquared, kHalf,
+                                         r.halfRest, r.oddLinks, kAll, toEnd);
+                    c.even = {c.even.x - up(b.along.x) - up(b.out.x), c.even.y - up(b.along.y) - up(b.out.y)};
+                } else {
+                    const Lanes next = i + 1 < count ? p[i + 1].even : Lanes{};
+                    const Moves b = Hold(c.odd, {ShiftDown(c.even.x, next.x), ShiftDown(c.even.y, next.y)},
+                                         r.restSquared, kHalf, r.halfRest, r.oddLinks, kAll, toEnd);
+                    c.even = {c.even.x - ShiftUp(behind.along.x, b.along.x) - ShiftUp(behind.out.x, b.out.x),
+                              c.even.y - ShiftUp(behind.along.y, b.along.y) - ShiftUp(behind.out.y, b.out.y)};
+                    behind = b;
+                }
+            });
+    }
+    if constexpr (kChunks > 0)
+        EachChunk<kChunks>(
+            count, [&](int i) __attribute__((always_inline)) { chunks[i] = kept[i]; });
+}
+
+// Ropes of up to kShort points, up to kMostKept of them at once, are kept in registers.
+constexpr int kShort = 8, kMostKept = 2;
+using PassesFunction = void (*)(Chunk*, const Rules*, int, int);
+constexpr PassesFunction kPasses[] = {&Passes<0>, &Passes<1>, &Passes<2>};
+static_assert(sizeof(kPasses) / sizeof(kPasses[0]) == kMostKept + 1);
+
+int ChunksOf(const RopeBridge& rope) { return (static_cast<int>(rope.segments().size()) + 7) / 8; }
+bool Short(const RopeBridge* rope) { return rope->segments().size() <= static_cast<std::size_t>(kShort); }
+
+}  // namespace
+
 void RopeSweeps::Add(RopeBridge& rope) { pending_.push_back(&rope); }
 
 void RopeSweeps::Finish(RopeBridge& rope) {
     const auto it = std::find(pending_.begin(), pending_.end(), &rope);
     if (it == pending_.end()) return;
     pending_.erase(it);
-    RopeBridge::ApplyConstraints(rope, nullptr, room_);
+    RopeBridge* alone = &rope;
+    Sweep(&alone, 1, Short(alone));
     rope.EndStep();
 }
 
 void RopeSweeps::AfterUpdate() {
-    // Sweeps the first rope left with the next of its shape, if there is one.
-    for (std::size_t first = 0; first < pending_.size();) {
-        std::size_t end = first + 1;
-        for (std::size_t i = end; i < pending_.size() && end == first + 1; ++i)
-            if (pending_[i]->SameShape(*pending_[first])) std::swap(pending_[end++], pending_[i]);
-        RopeBridge::ApplyConstraints(*pending_[first], end - first == 2 ? pending_[first + 1] : nullptr,
-                                     room_);
+    // The ropes of one number of passes together: short ones in twos, long ones all at once.
+    for (auto first = pending_.begin(); first != pending_.end();) {
+        const int passes = (*first)->constraintPasses;
+        const auto end = std::stable_partition(
+            first, pending_.end(), [&](const RopeBridge* r) { return r->constraintPasses == passes; });
+        const auto longer = std::stable_partition(first, end, Short);
+        for (auto batch = first; batch != longer;
+             batch += std::min(longer - batch, std::ptrdiff_t{kMostKept}))
+            Sweep(&*batch, static_cast<std::size_t>(std::min(longer - batch, std::ptrdiff_t{kMostKept})),
+                  true);
+        if (longer != end) Sweep(&*longer, static_cast<std::size_t>(end - longer), false);
         first = end;
     }
     for (RopeBridge* rope : pending_) rope->EndStep();
     pending_.clear();
+}
+
+void RopeSweeps::Sweep(RopeBridge* const* ropes, std::size_t count, bool whole) {
+    int chunks = 0;
+    for (std::size_t k = 0; k < count; ++k) chunks += ChunksOf(*ropes[k]);
+    if (chunks_.size() < static_cast<std::size_t>(chunks)) {
+        chunks_.resize(static_cast<std::size_t>(chunks));
+        rules_.resize(static_cast<std::size_t>(chunks));
+    }
+    // Each rope's points and rules into its chunks, its ends on their anchors.
+    Chunk* chunk = chunks_.data();
+    Rules* rules = rules_.data();
+    for (std::size_t k = 0; k < count; ++k) {
+        RopeBridge& rope = *ropes[k];
+        std::vector<RopeSegment>& points = rope.ropeSegments;
+        points.front().posNow = rope.start_;
+        points.back().posNow = rope.end_;  // a rope of one point: on its last anchor
+        const int n = static_cast<int>(points.size()), links = n - 1;
+        for (int c = 0; c < ChunksOf(rope); ++c, ++chunk, ++rules) {
+            Chunk& into = *chunk;
+            Rules& r = *rules;
+            into = Chunk{};
+            r = Rules{};
+            r.restSquared = Float4{} + rope.ropeSegLen * rope.ropeSegLen;
+            r.halfRest = Float4{} + 0.5f * rope.ropeSegLen;
+            r.evenShare = kHalf;
+            r.evenShareRest = r.halfRest;
+            r.evenFirstMoves = kAll;
+            for (int j = 0; j < 4; ++j) {
+                const int even = 8 * c + 2 * j, odd = even + 1;
+                if (even < n) {
+                    into.even.x[j] = points[static_cast<std::size_t>(even)].posNow.x;
+                    into.even.y[j] = points[static_cast<std::size_t>(even)].posNow.y;
+                }
+                if (odd < n) {
+                    into.odd.x[j] = points[static_cast<std::size_t>(odd)].posNow.x;
+                    into.odd.y[j] = points[static_cast<std::size_t>(odd)].posNow.y;
+                }
+                r.evenLinks[j] = even < links ? -1 : 0;
+                r.oddLinks[j] = odd < links ? -1 : 0;
+                r.evenToEnd[j] = even == links - 1 ? -1 : 0;
+                r.oddToEnd[j] = odd == links - 1 ? -1 : 0;
+            }
+            if (c == 0) {
+                r.evenShare[0] = 1;
+                r.evenShareRest[0] = rope.ropeSegLen;
+                r.evenFirstMoves[0] = 0;
+            }
+        }
+    }
+    kPasses[whole ? chunks : 0](chunks_.data(), rules_.data(), chunks, ropes[0]->constraintPasses);
+    chunk = chunks_.data();
+    for (std::size_t k = 0; k < count; ++k) {
+        std::vector<RopeSegment>& points = ropes[k]->ropeSegments;
+        const int n = static_cast<int>(points.size());
+        for (int c = 0; c < ChunksOf(*ropes[k]); ++c, ++chunk)
+            for (int j = 0; j < 4; ++j) {
+                const int even = 8 * c + 2 * j, odd = even + 1;
+                if (even < n)
+                    points[static_cast<std::size_t>(even)].posNow = {chunk->even.x[j], chunk->even.y[j]};
+                if (odd < n)
+                    points[static_cast<std::size_t>(odd)].posNow = {chunk->odd.x[j], chunk->odd.y[j]};
+            }
+    }
 }

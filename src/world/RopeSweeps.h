@@ -1,12 +1,15 @@
 #pragma once
-// Finishes the frame's rope steps after every Update, two ropes of one shape (points and passes)
-// worked on side by side. A rope's constraint passes are one chain of square roots and divisions,
-// each waiting on the last; two ropes' chains go in the lanes of one vector, so the pair costs about
-// what one rope does. Each rope still does exactly its own arithmetic, so its points come out bit for
-// bit as alone. A rope steps in its Update (its anchors read then) and is handed here to finish.
+// Finishes the frame's rope steps after every Update: the constraint passes of every rope that
+// stepped, all ropes with the same number of passes worked on together. A pass holds a rope's even
+// links (points 2i and 2i + 1) at their rest distances, then its odd ones (2i + 1 and 2i + 2): links
+// of one kind share no point, so they are worked on at once, in the lanes of vectors, eight points of
+// a rope to a chunk and any ropes' chunks side by side. A pass then waits on two square roots and
+// divisions in a row, however long and however many the ropes are. A rope steps in its Update (its
+// anchors read then) and is handed here to finish.
 #include "platform/Engine.h"
 #include "platform/Float4.h"
 
+#include <cstddef>
 #include <vector>
 
 class RopeBridge;
@@ -19,7 +22,35 @@ public:
     void Finish(RopeBridge& rope);
     void AfterUpdate() override;
 
+    // Four points, x and y lane by lane.
+    struct Lanes {
+        Float4 x, y;
+    };
+    // Eight neighbouring points of a rope: lane j of `even` holds its point 2j (counted from the
+    // chunk's first), of `odd` point 2j + 1. Lanes past the rope's end hold zeros.
+    struct Chunk {
+        Lanes even, odd;
+    };
+    // What a chunk's links hold to, lane by lane.
+    struct Rules {
+        Float4 restSquared, halfRest;
+        // The share of a link's correction its even link's points take: the whole for the second
+        // point of the rope's first link (its first point stays on its anchor; `evenFirstMoves` is
+        // clear there), half each elsewhere; and the share times the rest length.
+        Float4 evenShare, evenShareRest;
+        Mask4 evenFirstMoves;
+        Mask4 evenLinks, oddLinks;  // lanes holding a link of the rope
+        // The lane of the link to the rope's last point: each pass puts that point back on its
+        // anchor, so it moves only in the last.
+        Mask4 evenToEnd, oddToEnd;
+    };
+
 private:
+    // Every pass of `count` ropes of one number of passes, each within its own chunks (`whole`: of
+    // up to eight points, in one) or any.
+    void Sweep(RopeBridge* const* ropes, std::size_t count, bool whole);
+
     std::vector<RopeBridge*> pending_;
-    std::vector<Float4> room_;  // a long rope's points during its passes
+    std::vector<Chunk> chunks_;  // the ropes' points during their passes
+    std::vector<Rules> rules_;
 };

@@ -173,8 +173,9 @@ TEST(RopeBridge, AShortRopeWithFewerPassesHangsWithinHalfAPixelOfFiftyPasses) {
     EXPECT_GT(worst, 0);  // the passes were honoured
 }
 
-// The rope as defined, one pass after another over the links in order: what the rope's own, faster
-// order of work must reproduce bit for bit (harness dumps hold the points).
+// The rope as defined, one pass after another, each over the even links in order and then the odd
+// ones: what the rope's own, faster order of work must reproduce bit for bit (harness dumps hold the
+// points).
 struct PassAfterPass {
     std::vector<Vec2> now, old;
     float rest;
@@ -192,19 +193,24 @@ struct PassAfterPass {
         for (int pass = 0; pass < passes; ++pass) {
             now.front() = start;
             now.back() = end;
-            for (std::size_t i = 0; i + 1 < now.size(); ++i) {
-                const Vec2 ab = now[i] - now[i + 1];
-                const float d = ab.Length();
-                if (d <= 1e-5f || d == rest) continue;
-                const Vec2 change = ab * ((d - rest) / d);
-                if (i != 0) {
-                    now[i] -= change * 0.5f;
-                    now[i + 1] += change * 0.5f;
-                } else {
-                    now[i + 1] += change;
-                }
-            }
+            for (std::size_t i = 0; i + 1 < now.size(); i += 2) Hold(i);
+            for (std::size_t i = 1; i + 1 < now.size(); i += 2) Hold(i);
         }
+    }
+    // Link i, points i and i + 1, at its rest length: unless they are closer than 1e-5 or at their
+    // rest length (told apart by their squared distance), each takes half of the way to the other and
+    // goes back out along their difference by half the rest length, worked out as
+    // (0.5 * rest / d^2) * d; the first point stays on its anchor and the second takes the whole way
+    // and length.
+    void Hold(std::size_t i) {
+        const Vec2 ab = now[i] - now[i + 1];
+        const float squared = ab.x * ab.x + ab.y * ab.y;
+        if (squared <= 1e-10f || squared == rest * rest) return;
+        const float d = std::sqrt(squared);
+        const float share = i == 0 ? 1.0f : 0.5f;
+        const Vec2 out = ab * (share * rest / squared) * d;
+        if (i != 0) now[i] = now[i] - ab * share + out;
+        now[i + 1] = now[i + 1] + ab * share - out;
     }
 };
 
@@ -274,8 +280,9 @@ public:
     }
 };
 
-// Ropes of one shape finish their steps side by side after the frame's updates, more of them than
-// go together at once, beside ropes of other shapes; each still comes out as it would alone. One
+// Ropes of one number of passes finish their steps together after the frame's updates, more of them
+// than go together at once, short and long, beside ropes of other numbers of passes; each still
+// comes out as it would alone. One
 // switched off between its step and the end of the frame keeps its whole step, and one taken away
 // then is gone from the rest's sweep.
 TEST(RopeBridge, RopesSweptTogetherGiveEachItsOwnBits) {
@@ -302,6 +309,10 @@ TEST(RopeBridge, RopesSweptTogetherGiveEachItsOwnBits) {
     shapes.push_back({"OtherBridge", 24, 50, 0.13f, {10, 1}, {13, 0}});  // of the first bridge's shape
     shapes.push_back({"Rail", 11, 5, 0.2f, {20, 0}, {21.5f, 0}});
     shapes.push_back({"OtherRail", 11, 5, 0.2f, {23, 0}, {24, -0.5f}});
+    // A short rope with the bridges' passes (swept apart from them), and a seventh sign rope (left
+    // without a partner).
+    shapes.push_back({"HangingTarget", 6, 50, 0.08f, {30, 2}, {30.3f, 1.6f}});
+    shapes.push_back({"LastSign", 6, 15, 0.1f, {40, 0.42f}, {40.01f, -0.05f}});
     std::vector<Rope> ropes(shapes.size());
     for (std::size_t k = 0; k < shapes.size(); ++k) ropes[k].shape = shapes[k];
     w.engine.BeginActivationBatch();
