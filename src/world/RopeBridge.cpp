@@ -79,6 +79,7 @@ void RopeBridge::EndStep() {
 void RopeBridge::DrawRope() {
     lineRenderer->startWidth = lineWidth;
     lineRenderer->endWidth = endWidth;
-    for (std::size_t i = 0; i < ropeSegments.size(); ++i)
-        lineRenderer->SetPosition(static_cast<int>(i), Vec3{ropeSegments[i].posNow, 0});
+    line_.resize(ropeSegments.size());  // allocates only when the rope is built
+    for (std::size_t i = 0; i < ropeSegments.size(); ++i) line_[i] = Vec3{ropeSegments[i].posNow, 0};
+    lineRenderer->SetPositions(line_);
 }

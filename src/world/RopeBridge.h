@@ -50,6 +50,7 @@ private:
     void DrawRope();
 
     std::vector<RopeSegment> ropeSegments;
+    std::vector<Vec3> line_;  // the points as the line draws them
     bool ready_ = false;
     int restFrames_ = 0;            // frames running in which no point moved kRestMove
     Vec2 restStart_{}, restEnd_{};  // the anchors as the last step found them

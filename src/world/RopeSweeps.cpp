@@ -168,36 +168,24 @@ void RopeSweeps::Sweep(RopeBridge* const* ropes, std::size_t count, bool whole) 
         points.front().posNow = rope.start_;
         points.back().posNow = rope.end_;  // a rope of one point: on its last anchor
         const int n = static_cast<int>(points.size()), links = n - 1;
+        const float rest = rope.ropeSegLen;
         for (int c = 0; c < ChunksOf(rope); ++c, ++chunk, ++rules) {
-            Chunk& into = *chunk;
+            Vec2 p[8] = {};
+            for (int i = 0, first = 8 * c; i < std::min(8, n - first); ++i)
+                p[i] = points[static_cast<std::size_t>(first + i)].posNow;
+            chunk->even = {Float4{p[0].x, p[2].x, p[4].x, p[6].x}, Float4{p[0].y, p[2].y, p[4].y, p[6].y}};
+            chunk->odd = {Float4{p[1].x, p[3].x, p[5].x, p[7].x}, Float4{p[1].y, p[3].y, p[5].y, p[7].y}};
             Rules& r = *rules;
-            into = Chunk{};
-            r = Rules{};
-            r.restSquared = Float4{} + rope.ropeSegLen * rope.ropeSegLen;
-            r.halfRest = Float4{} + 0.5f * rope.ropeSegLen;
-            r.evenShare = kHalf;
-            r.evenShareRest = r.halfRest;
-            r.evenFirstMoves = kAll;
-            for (int j = 0; j < 4; ++j) {
-                const int even = 8 * c + 2 * j, odd = even + 1;
-                if (even < n) {
-                    into.even.x[j] = points[static_cast<std::size_t>(even)].posNow.x;
-                    into.even.y[j] = points[static_cast<std::size_t>(even)].posNow.y;
-                }
-                if (odd < n) {
-                    into.odd.x[j] = points[static_cast<std::size_t>(odd)].posNow.x;
-                    into.odd.y[j] = points[static_cast<std::size_t>(odd)].posNow.y;
-                }
-                r.evenLinks[j] = even < links ? -1 : 0;
-                r.oddLinks[j] = odd < links ? -1 : 0;
-                r.evenToEnd[j] = even == links - 1 ? -1 : 0;
-                r.oddToEnd[j] = odd == links - 1 ? -1 : 0;
-            }
-            if (c == 0) {
-                r.evenShare[0] = 1;
-                r.evenShareRest[0] = rope.ropeSegLen;
-                r.evenFirstMoves[0] = 0;
-            }
+            const Mask4 even = Mask4{0, 2, 4, 6} + 8 * c, odd = even + 1;
+            r.evenLinks = even < links;
+            r.oddLinks = odd < links;
+            r.evenToEnd = even == links - 1;
+            r.oddToEnd = odd == links - 1;
+            r.restSquared = Float4{} + rest * rest;
+            r.halfRest = Float4{} + 0.5f * rest;
+            r.evenShare = c == 0 ? Float4{1, 0.5f, 0.5f, 0.5f} : kHalf;
+            r.evenShareRest = r.evenShare * rest;  // times 1 or a half: exact
+            r.evenFirstMoves = c == 0 ? Mask4{0, -1, -1, -1} : kAll;
         }
     }
     kPasses[whole ? chunks : 0](chunks_.data(), rules_.data(), chunks, ropes[0]->constraintPasses);
@@ -205,13 +193,14 @@ void RopeSweeps::Sweep(RopeBridge* const* ropes, std::size_t count, bool whole) 
     for (std::size_t k = 0; k < count; ++k) {
         std::vector<RopeSegment>& points = ropes[k]->ropeSegments;
         const int n = static_cast<int>(points.size());
-        for (int c = 0; c < ChunksOf(*ropes[k]); ++c, ++chunk)
+        for (int c = 0; c < ChunksOf(*ropes[k]); ++c, ++chunk) {
+            Vec2 p[8];
             for (int j = 0; j < 4; ++j) {
-                const int even = 8 * c + 2 * j, odd = even + 1;
-                if (even < n)
-                    points[static_cast<std::size_t>(even)].posNow = {chunk->even.x[j], chunk->even.y[j]};
-                if (odd < n)
-                    points[static_cast<std::size_t>(odd)].posNow = {chunk->odd.x[j], chunk->odd.y[j]};
+                p[2 * j] = {chunk->even.x[j], chunk->even.y[j]};
+                p[2 * j + 1] = {chunk->odd.x[j], chunk->odd.y[j]};
             }
+            for (int i = 0, first = 8 * c; i < std::min(8, n - first); ++i)
+                points[static_cast<std::size_t>(first + i)].posNow = p[i];
+        }
     }
 }
