@@ -20,21 +20,21 @@ struct Moves {
     Lanes along, out;
 };
 
-// Holds the links between lanes of `a` and `b` at their rest length where `links` are: a moves in
-// place where `aMoves`, and b is to move as the result says where `bMoves`. Points closer than 1e-5
+// Holds the links between lanes of `a` and `b` at their rest length: a moves in place in the lanes
+// `aLinks`, and b is to move as the result says in the lanes `bLinks`. Points closer than 1e-5
 // (squared, 1e-10) have no direction to be pushed in, and at their rest length (squared,
 // `restSquared`) nothing moves; both are told from the squared distance, so that which lanes move is
 // known before the square root is. Otherwise each goes `share` of the way to the other, then back
 // out along (a - b) scaled by share * rest / d (worked out as `shareRest` / d^2 times d, so that the
 // division runs beside the square root, not after it).
 [[gnu::always_inline]] inline Moves Hold(Lanes& a, const Lanes& b, Float4 restSquared, Float4 share,
-                                         Float4 shareRest, Mask4 links, Mask4 aMoves, Mask4 bMoves) {
+                                         Float4 shareRest, Mask4 aLinks, Mask4 bLinks) {
     const Float4 abx = a.x - b.x, aby = a.y - b.y;
     const Float4 squared = abx * abx + aby * aby;
     const Float4 d = Sqrt(squared);
     const Float4 scalex = abx * (shareRest / squared), scaley = aby * (shareRest / squared);
-    const Mask4 move = links & ~((squared <= 1e-10f) | (squared == restSquared));
-    const Mask4 aMove = move & aMoves, bMove = move & bMoves;
+    const Mask4 still = (squared <= 1e-10f) | (squared == restSquared);
+    const Mask4 aMove = aLinks & ~still, bMove = bLinks & ~still;
     // a - (a - b) * share + out, as a minus the one and minus the other's negation: the same bits.
     a.x = a.x - Masked(aMove, abx * share) - Masked(aMove, -scalex * d);
     a.y = a.y - Masked(aMove, aby * share) - Masked(aMove, -scaley * d);
@@ -75,9 +75,8 @@ void Passes(Chunk* chunks, const Rules* rules, int any, int passes) {
             count, [&](int i) __attribute__((always_inline)) {
                 const Rules& r = rules[i];
                 Chunk& c = p[i];
-                const Mask4 toEnd = last ? kAll : ~r.evenToEnd;
-                const Moves b = Hold(c.even, c.odd, r.restSquared, r.evenShare, r.evenShareRest, r.evenLinks,
-                                     r.evenFirstMoves, toEnd);
+                const Moves b = Hold(c.even, c.odd, r.restSquared, r.evenShare, r.evenShareRest,
+                                     r.evenFirstLinks, last ? r.evenLinks : r.evenBeforeEnd);
                 c.odd = {c.odd.x - b.along.x - b.out.x, c.odd.y - b.along.y - b.out.y};
             });
         // The odd links: point 2j + 1 with point 2j + 2, the next even lane; for the last lane the next
@@ -87,7 +86,6 @@ void Passes(Chunk* chunks, const Rules* rules, int any, int passes) {
             count, [&](int i) __attribute__((always_inline)) {
                 const Rules& r = rules[i];
                 Chunk& c = p[i];
-                const Mask4 toEnd = last ? kAll : ~r.oddToEnd;
                 if constexpr (kChunks > 0) {
                     // Nothing beyond the chunk: its lanes shift in zeros, and out.
                     const auto down = [](Float4 v) {
@@ -95,12 +93,13 @@ void Passes(Chunk* chunks, const Rules* rules, int any, int passes) {
                     };
                     const auto up = [](Float4 v) { return __builtin_shufflevector(Float4{}, v, 3, 4, 5, 6); };
                     const Moves b = Hold(c.odd, {down(c.even.x), down(c.even.y)}, r.restSquared, kHalf,
-                                         r.halfRest, r.oddLinks, kAll, toEnd);
+                                         r.halfRest, r.oddLinks, last ? r.oddLinks : r.oddBeforeEnd);
                     c.even = {c.even.x - up(b.along.x) - up(b.out.x), c.even.y - up(b.along.y) - up(b.out.y)};
                 } else {
                     const Lanes next = i + 1 < count ? p[i + 1].even : Lanes{};
-                    const Moves b = Hold(c.odd, {ShiftDown(c.even.x, next.x), ShiftDown(c.even.y, next.y)},
-                                         r.restSquared, kHalf, r.halfRest, r.oddLinks, kAll, toEnd);
+                    const Moves b =
+                        Hold(c.odd, {ShiftDown(c.even.x, next.x), ShiftDown(c.even.y, next.y)}, r.restSquared,
+                             kHalf, r.halfRest, r.oddLinks, last ? r.oddLinks : r.oddBeforeEnd);
                     c.even = {c.even.x - ShiftUp(behind.along.x, b.along.x) - ShiftUp(behind.out.x, b.out.x),
                               c.even.y - ShiftUp(behind.along.y, b.along.y) - ShiftUp(behind.out.y, b.out.y)};
                     behind = b;
@@ -179,13 +178,13 @@ void RopeSweeps::Sweep(RopeBridge* const* ropes, std::size_t count, bool whole) 
             const Mask4 even = Mask4{0, 2, 4, 6} + 8 * c, odd = even + 1;
             r.evenLinks = even < links;
             r.oddLinks = odd < links;
-            r.evenToEnd = even == links - 1;
-            r.oddToEnd = odd == links - 1;
+            r.evenBeforeEnd = r.evenLinks & (even != links - 1);
+            r.oddBeforeEnd = r.oddLinks & (odd != links - 1);
+            r.evenFirstLinks = c == 0 ? r.evenLinks & Mask4{0, -1, -1, -1} : r.evenLinks;
             r.restSquared = Float4{} + rest * rest;
             r.halfRest = Float4{} + 0.5f * rest;
             r.evenShare = c == 0 ? Float4{1, 0.5f, 0.5f, 0.5f} : kHalf;
             r.evenShareRest = r.evenShare * rest;  // times 1 or a half: exact
-            r.evenFirstMoves = c == 0 ? Mask4{0, -1, -1, -1} : kAll;
         }
     }
     kPasses[whole ? chunks : 0](chunks_.data(), rules_.data(), chunks, ropes[0]->constraintPasses);

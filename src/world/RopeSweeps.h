@@ -35,14 +35,14 @@ public:
     struct Rules {
         Float4 restSquared, halfRest;
         // The share of a link's correction its even link's points take: the whole for the second
-        // point of the rope's first link (its first point stays on its anchor; `evenFirstMoves` is
-        // clear there), half each elsewhere; and the share times the rest length.
+        // point of the rope's first link (its first point stays on its anchor), half each elsewhere;
+        // and the share times the rest length.
         Float4 evenShare, evenShareRest;
-        Mask4 evenFirstMoves;
         Mask4 evenLinks, oddLinks;  // lanes holding a link of the rope
-        // The lane of the link to the rope's last point: each pass puts that point back on its
-        // anchor, so it moves only in the last.
-        Mask4 evenToEnd, oddToEnd;
+        Mask4 evenFirstLinks;       // those whose first point moves
+        // Those but the link to the rope's last point: each pass puts that point back on its anchor,
+        // so it moves only in the last.
+        Mask4 evenBeforeEnd, oddBeforeEnd;
     };
 
 private:
