@@ -134,17 +134,26 @@ void RopeSweeps::Finish(RopeBridge& rope) {
 }
 
 void RopeSweeps::AfterUpdate() {
-    // The ropes of one number of passes together: short ones in twos, long ones all at once.
-    for (auto first = pending_.begin(); first != pending_.end();) {
-        const int passes = (*first)->constraintPasses;
-        const auto end = std::stable_partition(
-            first, pending_.end(), [&](const RopeBridge* r) { return r->constraintPasses == passes; });
-        const auto longer = std::stable_partition(first, end, Short);
-        for (auto batch = first; batch != longer;
-             batch += std::min(longer - batch, std::ptrdiff_t{kMostKept}))
-            Sweep(&*batch, static_cast<std::size_t>(std::min(longer - batch, std::ptrdiff_t{kMostKept})),
-                  true);
-        if (longer != end) Sweep(&*longer, static_cast<std::size_t>(end - longer), false);
+    // The ropes of one number of passes together, short ones before long ones, each kind in the order
+    // they stepped: an insertion sort (a handful of ropes, and no buffer to allocate).
+    const auto before = [](const RopeBridge* a, const RopeBridge* b) {
+        if (a->constraintPasses != b->constraintPasses) return a->constraintPasses < b->constraintPasses;
+        return Short(a) && !Short(b);
+    };
+    for (std::size_t i = 1; i < pending_.size(); ++i)
+        for (std::size_t j = i; j > 0 && before(pending_[j], pending_[j - 1]); --j)
+            std::swap(pending_[j], pending_[j - 1]);
+    // Then short ones in twos, long ones all at once.
+    for (std::size_t first = 0; first < pending_.size();) {
+        std::size_t end = first + 1;
+        while (end < pending_.size() &&
+               pending_[end]->constraintPasses == pending_[first]->constraintPasses &&
+               Short(pending_[end]) == Short(pending_[first]))
+            ++end;
+        if (!Short(pending_[first])) Sweep(&pending_[first], end - first, false);
+        else
+            for (std::size_t batch = first; batch < end; batch += kMostKept)
+                Sweep(&pending_[batch], std::min(end - batch, std::size_t{kMostKept}), true);
         first = end;
     }
     for (RopeBridge* rope : pending_) rope->EndStep();
