@@ -22,20 +22,13 @@ inline Float4 Select(Mask4 m, Float4 v, Float4 otherwise) {
     return (Float4)((m & (Mask4)v) | (~m & (Mask4)otherwise));  // vector casts keep the bits
 }
 
-// Lanes across a pair of vectors: {a1, a2, a3, b0} and {a3, b0, b1, b2}.
-inline Float4 ShiftDown(Float4 a, Float4 b) {
+// The lanes of a pair of vectors moved one along: {a1, a2, a3, b0} (down) or {a3, b0, b1, b2} (up).
+template <bool kUp>
+inline Float4 ShiftLanes(Float4 a, Float4 b) {
 #if defined(__SSE2__)
     const Float4 ends = __builtin_ia32_shufps(a, b, 0x0f);  // {a3, a3, b0, b0}
-    return __builtin_ia32_shufps(a, ends, 0x89);
+    return kUp ? __builtin_ia32_shufps(ends, b, 0x98) : __builtin_ia32_shufps(a, ends, 0x89);
 #else
-    return __builtin_shufflevector(a, b, 1, 2, 3, 4);
-#endif
-}
-inline Float4 ShiftUp(Float4 a, Float4 b) {
-#if defined(__SSE2__)
-    const Float4 ends = __builtin_ia32_shufps(a, b, 0x0f);  // {a3, a3, b0, b0}
-    return __builtin_ia32_shufps(ends, b, 0x98);
-#else
-    return __builtin_shufflevector(a, b, 3, 4, 5, 6);
+    return kUp ? __builtin_shufflevector(a, b, 3, 4, 5, 6) : __builtin_shufflevector(a, b, 1, 2, 3, 4);
 #endif
 }

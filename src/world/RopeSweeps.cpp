@@ -97,11 +97,13 @@ void Passes(Chunk* chunks, const Rules* rules, int any, int passes) {
                     c.even = {c.even.x - up(b.along.x) - up(b.out.x), c.even.y - up(b.along.y) - up(b.out.y)};
                 } else {
                     const Lanes next = i + 1 < count ? p[i + 1].even : Lanes{};
-                    const Moves b =
-                        Hold(c.odd, {ShiftDown(c.even.x, next.x), ShiftDown(c.even.y, next.y)}, r.restSquared,
-                             kHalf, r.halfRest, r.oddLinks, last ? r.oddLinks : r.oddBeforeEnd);
-                    c.even = {c.even.x - ShiftUp(behind.along.x, b.along.x) - ShiftUp(behind.out.x, b.out.x),
-                              c.even.y - ShiftUp(behind.along.y, b.along.y) - ShiftUp(behind.out.y, b.out.y)};
+                    const Moves b = Hold(
+                        c.odd, {ShiftLanes<false>(c.even.x, next.x), ShiftLanes<false>(c.even.y, next.y)},
+                        r.restSquared, kHalf, r.halfRest, r.oddLinks, last ? r.oddLinks : r.oddBeforeEnd);
+                    c.even = {c.even.x - ShiftLanes<true>(behind.along.x, b.along.x) -
+                                  ShiftLanes<true>(behind.out.x, b.out.x),
+                              c.even.y - ShiftLanes<true>(behind.along.y, b.along.y) -
+                                  ShiftLanes<true>(behind.out.y, b.out.y)};
                     behind = b;
                 }
             });
