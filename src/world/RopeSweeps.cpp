@@ -55,7 +55,6 @@ template <int kChunks, typename F>
 }
 
 constexpr Float4 kHalf = {0.5f, 0.5f, 0.5f, 0.5f};
-constexpr Mask4 kAll = {-1, -1, -1, -1};
 
 // Every pass over the chunks. kChunks is their number, each a rope of its own, kept in registers;
 // or 0 for any number of chunks, in place, a rope's points running on from one chunk into the next.

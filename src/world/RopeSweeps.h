@@ -1,11 +1,11 @@
 #pragma once
 // Finishes the frame's rope steps after every Update: the constraint passes of every rope that
-// stepped, all ropes with the same number of passes worked on together. A pass holds a rope's even
-// links (points 2i and 2i + 1) at their rest distances, then its odd ones (2i + 1 and 2i + 2): links
-// of one kind share no point, so they are worked on at once, in the lanes of vectors, eight points of
-// a rope to a chunk and any ropes' chunks side by side. A pass then waits on two square roots and
-// divisions in a row, however long and however many the ropes are. A rope steps in its Update (its
-// anchors read then) and is handed here to finish.
+// stepped, ropes with the same number of passes worked on together (short ones in twos, long ones
+// all at once). A pass holds a rope's even links (points 2i and 2i + 1) at their rest distances,
+// then its odd ones (2i + 1 and 2i + 2): links of one kind share no point, so they are worked on at
+// once, in the lanes of vectors, eight points of a rope to a chunk and ropes' chunks side by side. A
+// pass then waits on two square roots in a row (each with its division beside it), however long the
+// ropes are. A rope steps in its Update (its anchors read then) and is handed here to finish.
 #include "platform/Engine.h"
 #include "platform/Float4.h"
 
