@@ -43,20 +43,30 @@ float Angle(float degrees) {
     return std::fabs(degrees) <= 180.0f ? degrees : std::remainder(degrees, 360.0f);
 }
 
+bool SamePose(const GhostTrack::Pose& a, const GhostTrack::Pose& b) {
+    return Mathf::SameBits(a.position, b.position) && Mathf::SameBits(a.rotation, b.rotation) &&
+           Mathf::SameBits(a.scale, b.scale) && a.active == b.active;
+}
+
 }  // namespace
 
-GhostTrack::Stored GhostTrack::Store(const Pose& p, bool root) {
-    Stored s;
-    if (root) {
-        s.x = std::bit_cast<std::int32_t>(p.position.x);
-        s.y = std::bit_cast<std::int32_t>(p.position.y);
-    } else {
-        s.x = Quantize(p.position.x, kUnit);
-        s.y = Quantize(p.position.y, kUnit);
+GhostTrack::Stored GhostTrack::Store(const Pose& p, bool root, const Last& last) {
+    Stored s = last.stored;
+    if (!last.known || !Mathf::SameBits(p.position, last.pose.position)) {
+        if (root) {
+            s.x = std::bit_cast<std::int32_t>(p.position.x);
+            s.y = std::bit_cast<std::int32_t>(p.position.y);
+        } else {
+            s.x = Quantize(p.position.x, kUnit);
+            s.y = Quantize(p.position.y, kUnit);
+        }
     }
-    s.rot = Quantize(Angle(p.rotation), kDegree);
-    s.sx = Quantize(p.scale.x, kUnit);
-    s.sy = Quantize(p.scale.y, kUnit);
+    if (!last.known || !Mathf::SameBits(p.rotation, last.pose.rotation))
+        s.rot = Quantize(Angle(p.rotation), kDegree);
+    if (!last.known || !Mathf::SameBits(p.scale, last.pose.scale)) {
+        s.sx = Quantize(p.scale.x, kUnit);
+        s.sy = Quantize(p.scale.y, kUnit);
+    }
     s.active = p.active;
     return s;
 }
@@ -101,6 +111,7 @@ void GhostTrack::Begin(const Transform& root) {
         for (const Transform* c : t.children()) self(self, *c, index);
     };
     visit(visit, root, -1);
+    last_.assign(sources_.size(), Last{});
     // All the room the recording will have, taken now rather than in the middle of the ride.
     room_ = std::max<std::size_t>(2, kMaxBytes / (sizeof(Stored) * nodes_.size()));
     times_.reserve(room_);
@@ -149,7 +160,9 @@ void GhostTrack::Capture(float time) {
         p.scale = {scale.x, scale.y};
         p.active = t.gameObject().activeSelf();
         // Kept in the stored form, so a live ghost and one read back from the file are the same.
-        poses_.push_back(Store(p, root));
+        Last& last = last_[i];
+        if (!last.known || !SamePose(p, last.pose)) last = {p, Store(p, root, last), true};
+        poses_.push_back(last.stored);
     }
 }
 

@@ -69,7 +69,16 @@ private:
         bool active = true;
         bool operator==(const Stored&) const = default;
     };
-    static Stored Store(const Pose& p, bool root);
+    // Each node's pose as last captured and its stored form: from one sample to the next most nodes
+    // keep their position and scale (a sprite fixed on its bone), many their rotation too, and the
+    // same value stores the same way.
+    struct Last {
+        Pose pose;
+        Stored stored;
+        bool known = false;
+    };
+    // The stored form of `p`, each part worked out again only where it differs from `last`'s.
+    static Stored Store(const Pose& p, bool root, const Last& last);
     static Pose Load(const Stored& s, bool root);
     void Thin();
 
@@ -79,6 +88,7 @@ private:
     std::size_t room_ = 0;       // samples that fit in the poses' room
     float interval_ = kInterval;
     std::vector<const Transform*> sources_;
+    std::vector<Last> last_;          // one a source
     mutable std::size_t cursor_ = 0;  // runs play forwards: the last sample found
     // The poses of the samples at and after the cursor, read out of the stored form: a sample lasts
     // a few frames.

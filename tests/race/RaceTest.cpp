@@ -23,6 +23,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -296,6 +297,84 @@ TEST(GhostTrack, ReadBackItGivesThePosesItRecorded) {
         EXPECT_FALSE(GhostTrack::Decode(bytes.substr(0, cut), damaged, error)) << cut;
     }
     EXPECT_FALSE(GhostTrack::Decode(bytes + "x", back, error));
+}
+
+// A node whose pose held still between two samples stores as before; any one part of it changing
+// alone, on the root or below it, shows in the next sample.
+TEST(GhostTrack, EachPartOfAPoseChangingAloneShowsInTheNextSample) {
+    EngineFixture world;
+    SceneObject* root = world.scene.CreateObject("Root");
+    SceneObject* arm = world.scene.CreateObject("Arm", &root->transform());
+    arm->AddComponent<SpriteRenderer>()->sprite = "arm";
+    struct Case {
+        const char* change;
+        std::size_t node;
+        std::function<void()> apply;
+        std::function<bool(const GhostTrack::Pose&)> shows;
+    };
+    const Case cases[] = {
+        {"root x", 0,
+         [&] {
+             root->transform().SetPosition({7, 2, 0});
+         },
+         [](auto& p) { return p.position.x == 7; }},
+        {"root y", 0,
+         [&] {
+             root->transform().SetPosition({1, 5, 0});
+         },
+         [](auto& p) { return p.position.y == 5; }},
+        {"root rotation", 0, [&] { root->transform().SetRotation(30); },
+         [](auto& p) { return std::abs(p.rotation - 30) < 0.01f; }},
+        {"root scale", 0,
+         [&] {
+             root->transform().SetLocalScale({-1, 1, 1});
+         },
+         [](auto& p) { return p.scale.x == -1; }},
+        {"arm x", 1,
+         [&] {
+             arm->transform().SetLocalPosition({0.75f, 0.5f, 0});
+         },
+         [](auto& p) { return p.position.x == 0.75f; }},
+        {"arm y", 1,
+         [&] {
+             arm->transform().SetLocalPosition({0.5f, 0.25f, 0});
+         },
+         [](auto& p) { return p.position.y == 0.25f; }},
+        {"arm rotation", 1, [&] { arm->transform().SetLocalRotation(-45); },
+         [](auto& p) { return std::abs(p.rotation + 45) < 0.01f; }},
+        {"arm scale x", 1,
+         [&] {
+             arm->transform().SetLocalScale({2, 1, 1});
+         },
+         [](auto& p) { return p.scale.x == 2; }},
+        {"arm scale y", 1,
+         [&] {
+             arm->transform().SetLocalScale({1, 0.5f, 1});
+         },
+         [](auto& p) { return p.scale.y == 0.5f; }},
+        {"arm hidden", 1, [&] { arm->SetActive(false); }, [](auto& p) { return !p.active; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        root->transform().SetPosition({1, 2, 0});
+        root->transform().SetRotation(0);
+        root->transform().SetLocalScale({1, 1, 1});
+        arm->transform().SetLocalPosition({0.5f, 0.5f, 0});
+        arm->transform().SetLocalRotation(10);
+        arm->transform().SetLocalScale({1, 1, 1});
+        arm->SetActive(true);
+        GhostTrack track;
+        track.Begin(root->transform());
+        track.Capture(0);
+        track.Capture(1);  // held still: stored as the sample before
+        c.apply();
+        track.Capture(2);
+        std::vector<GhostTrack::Pose> poses;
+        track.Sample(1, poses);
+        EXPECT_FALSE(c.shows(poses[c.node])) << "shown before it happened";
+        track.Sample(2, poses);
+        EXPECT_TRUE(c.shows(poses[c.node]));
+    }
 }
 
 // A ride longer than the recording's room: the room is taken once, so the track thins itself (every
