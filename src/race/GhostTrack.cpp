@@ -27,7 +27,7 @@ bool HasSpriteBelow(const Transform& t) {
 
 // lround clamped to 16 bits. Worked out here for the values that fit (lround is a library call, and
 // a capture makes five a node); by the library, as ever, outside them.
-std::int16_t Quantize(float v, float steps) {
+inline std::int16_t Quantize(float v, float steps) {
     const float f = v * steps;
     if (f >= -32767.0f && f <= 32767.0f) {
         // The whole part towards zero and an exact rest, halves rounded away from zero: lround's way.
@@ -50,8 +50,8 @@ bool SamePose(const GhostTrack::Pose& a, const GhostTrack::Pose& b) {
 
 }  // namespace
 
-GhostTrack::Stored GhostTrack::Store(const Pose& p, bool root, const Last& last) {
-    Stored s = last.stored;
+void GhostTrack::Store(const Pose& p, bool root, Last& last) {
+    Stored& s = last.stored;
     if (!last.known || !Mathf::SameBits(p.position, last.pose.position)) {
         if (root) {
             s.x = std::bit_cast<std::int32_t>(p.position.x);
@@ -68,7 +68,8 @@ GhostTrack::Stored GhostTrack::Store(const Pose& p, bool root, const Last& last)
         s.sy = Quantize(p.scale.y, kUnit);
     }
     s.active = p.active;
-    return s;
+    last.pose = p;
+    last.known = true;
 }
 
 GhostTrack::Pose GhostTrack::Load(const Stored& s, bool root) {
@@ -161,7 +162,7 @@ void GhostTrack::Capture(float time) {
         p.active = t.gameObject().activeSelf();
         // Kept in the stored form, so a live ghost and one read back from the file are the same.
         Last& last = last_[i];
-        if (!last.known || !SamePose(p, last.pose)) last = {p, Store(p, root, last), true};
+        if (!last.known || !SamePose(p, last.pose)) Store(p, root, last);
         poses_.push_back(last.stored);
     }
 }

@@ -77,8 +77,8 @@ private:
         Stored stored;
         bool known = false;
     };
-    // The stored form of `p`, each part worked out again only where it differs from `last`'s.
-    static Stored Store(const Pose& p, bool root, const Last& last);
+    // Makes `last` hold `p` and its stored form, each part worked out again only where it differs.
+    static void Store(const Pose& p, bool root, Last& last);
     static Pose Load(const Stored& s, bool root);
     void Thin();
 
