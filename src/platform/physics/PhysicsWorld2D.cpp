@@ -818,7 +818,7 @@ void PhysicsWorld2D::ListMoving() {
     moving_.clear();
     for (std::size_t i = 0; i < handles_.size(); ++i) {
         if (handles_[i]->IsEnabled() && handles_[i]->GetType() != b2_staticBody) {
-            moving_.push_back(bodies_[i]);
+            moving_.push_back(static_cast<std::uint32_t>(i));
         } else {
             wasAwake_[i] = 0;  // as if looked at: it is not awake in Box2D's sense
         }
@@ -834,12 +834,14 @@ void PhysicsWorld2D::SyncOut() {
     // Only bodies that can have moved: awake now, or awake after the last step (a body falls asleep
     // in the step it last moves). Sleeping ones are passed over on Box2D's flags alone, so a level at
     // rest costs next to nothing here.
-    for (Rigidbody2D* rb : moving_) {
-        const b2Body* body = rb->body_;
+    // The packed lists alone until a body may have moved: a level at rest reads no component.
+    for (const std::uint32_t i : moving_) {
+        if (i >= handles_.size()) continue;  // never while each change lists them again
+        const b2Body* body = handles_[i];
         const bool awake = body->IsAwake() && body->IsEnabled();
-        std::uint8_t& wasAwake = wasAwake_[static_cast<std::size_t>(rb->slot_)];
-        if (!awake && !wasAwake) continue;
-        wasAwake = awake;
+        if (!awake && !wasAwake_[i]) continue;
+        wasAwake_[i] = awake;
+        Rigidbody2D* rb = bodies_[i];
         if (!rb->simulated_ || rb->bodyType_ == RigidbodyType2D::Static) continue;
         const b2Vec2& p = body->GetPosition();
         const float a = body->GetAngle();

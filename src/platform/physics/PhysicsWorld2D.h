@@ -122,9 +122,9 @@ private:
     std::vector<Rigidbody2D*> bodies_;
     std::vector<b2Body*> handles_;        // bodies_[i]'s Box2D body, packed for the write-back
     std::vector<std::uint8_t> wasAwake_;  // bodies_[i] was awake after the last step
-    // The bodies Box2D moves (simulated, not static), in slot order: the write-back looks at these
-    // alone. Listed again after a body comes, goes, or changes its type or simulated flag.
-    std::vector<Rigidbody2D*> moving_;
+    // Slots of the bodies Box2D moves (simulated, not static), ascending: the write-back looks at
+    // these alone. Listed again after a body comes, goes, or changes its type or simulated flag.
+    std::vector<std::uint32_t> moving_;
     bool movingStale_ = true;
     std::vector<Collider2D*> colliders_;
     std::vector<HingeJoint2D*> joints_;

@@ -338,20 +338,19 @@ INSTANTIATE_TEST_SUITE_P(
                           rb.SetSimulated(true);
                           return w.still;
                       }},
-        // A body switched off takes the last slot's body into its own: the list must not keep it.
-        WriteBackCase{"AFallingBodySwitchedOff",
+        // A body that goes hands its slot to the last one: the list must follow that body there.
+        WriteBackCase{"AnUnsimulatedBodySwitchedOff",
                       [](WriteBackList& w) {
                           SceneObject* late = w.Crate("Late", {0, 5});
                           w.Steps(2);
-                          WriteBackList::Body(w.falling).SetEnabled(false);
-                          w.falling = nullptr;
+                          WriteBackList::Body(w.still).SetEnabled(false);
                           return late;
                       }},
-        WriteBackCase{"AFallingBodyDestroyed", [](WriteBackList& w) {
+        WriteBackCase{"AnUnsimulatedBodyDestroyed", [](WriteBackList& w) {
                           SceneObject* late = w.Crate("Late", {0, 5});
                           w.Steps(2);
-                          w.scene.DestroyImmediate(w.falling);
-                          w.falling = nullptr;
+                          w.scene.DestroyImmediate(w.still);
+                          w.still = nullptr;
                           return late;
                       }}));
 
