@@ -18,6 +18,10 @@ SUNDOWN_REGISTER_COMPONENT(AnimalRangeAttack);
 
 namespace {
 
+// More preview points than any screen shows apart: a spacing authored far too fine is cut here
+// rather than taking gigabytes (and every frame's time) for one dotted arc.
+constexpr int kMaxPreviewPoints = 1000;
+
 // The preview's point count: a quotient that is not finite, or not positive, gives no points.
 int StepCount(float duration, float spacing) {
     const float q = duration / spacing;
@@ -39,6 +43,13 @@ void AnimalRangeAttack::Init(const AnimalAttackData& attackData) {
     LinePositions();  // a preview not yet read keeps the points of the tuning it was aimed with
     const auto& trajectory = rangeWeapon->trajectorySettings;
     steps = StepCount(trajectory.simulationDuration, trajectory.spaceBtwPoints);
+    if (steps > kMaxPreviewPoints) {
+        Log::Writef(
+            LogLevel::Error, &gameObject(),
+            "{}: simulationDuration / spaceBtwPoints asks for {} preview points; drawing the first {}",
+            rangeWeapon->weaponName, steps, kMaxPreviewPoints);
+        steps = kMaxPreviewPoints;
+    }
     forceMultiplier = trajectory.forceMultiplier;
     spaceBtwPoints = trajectory.spaceBtwPoints;
     fall_.clear();  // worked out afresh for this weapon's spacing

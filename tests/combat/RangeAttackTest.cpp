@@ -2,6 +2,7 @@
 #include "CombatWorld.h"
 #include "platform/render/LineRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -24,7 +25,9 @@ TEST_F(RangeAttack, PreviewPointsFollowDurationAndSpacing) {
     struct Case {
         float duration, spacing;
         int points;
-    } cases[] = {{1, 0.1f, 10}, {0.05f, 0.1f, 0}, {0, 0, 0}, {1, 0, 0}, {-1, 0.1f, 0}, {0.35f, 0.1f, 3}};
+    } cases[] = {{1, 0.1f, 10},     {0.05f, 0.1f, 0}, {0, 0, 0},
+                 {1, 0, 0},         {-1, 0.1f, 0},    {0.35f, 0.1f, 3},
+                 {2, 0.001f, 1000}, {1, 1e-6f, 1000}, {1e30f, 0.001f, 1000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.duration << " / " << c.spacing);
         bow.trajectorySettings.simulationDuration = c.duration;
@@ -33,6 +36,13 @@ TEST_F(RangeAttack, PreviewPointsFollowDurationAndSpacing) {
         SceneObject* line = scene().CreateObject("Line");
         r->trajectoryRenderer = line->AddComponent<LineRenderer>();
         r->PhysicsLoop({0.6f, 0.8f, 0}, 1, true);
+        // A spacing far too fine is cut to the first 1000 points, and said so.
+        const bool cut = std::any_of(log.Lines().begin(), log.Lines().end(), [](const LogLine& l) {
+            return l.level == LogLevel::Error &&
+                   l.message.find("; drawing the first 1000 (Archer)") != std::string::npos;
+        });
+        EXPECT_EQ(cut, c.points == 1000);
+        log.Clear();
         ASSERT_EQ(static_cast<int>(r->LinePositions().size()), c.points);
         EXPECT_EQ(r->trajectoryRenderer->positionCount(), c.points);
         for (int i = 0; i < c.points; ++i) {
