@@ -29,7 +29,8 @@ void ParticleSystem::Awake() {
     rng_ = g_nextSeed | 1u;
     EnsurePool();
     lastEmitterAt_ = transform().shownPosition().xy();
-    bounds_ = {transform().position(), {}};
+    bounds_ = {};
+    empty_ = true;
 }
 
 void ParticleSystem::OnEnable() {
@@ -103,11 +104,10 @@ void ParticleSystem::Spawn(Vec2 at, const DrawTransform& toWorld) {
 }
 
 void ParticleSystem::LateUpdate() {
-    // Nothing alive and nothing emitted: only the bounds follow the emitter (most systems, most
-    // frames: effects wait to be played).
+    // Nothing alive and nothing emitted (most systems, most frames: effects wait to be played).
     if (alive_ == 0 && !emitting_) {
         if (playing_ && !looping) playing_ = false;
-        bounds_ = {transform().position(), {}};
+        empty_ = true;
         return;
     }
     const float dt = Time::deltaTime();
@@ -160,11 +160,9 @@ void ParticleSystem::LateUpdate() {
     if (playing_ && !looping && !emitting_ && alive_ == 0) playing_ = false;
 
     // Bounds of the living, for culling.
+    empty_ = alive_ == 0;
+    if (empty_) return;
     const Vec3 pos = transform().position();
-    if (alive_ == 0) {
-        bounds_ = {pos, {}};
-        return;
-    }
     if (simulateInWorldSpace) toWorld = {};
     else if (!mapped) toWorld = DrawTransform::Of(transform());
     Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
@@ -180,7 +178,9 @@ void ParticleSystem::LateUpdate() {
     bounds_ = Bounds::FromMinMax({lo.x - pad, lo.y - pad, pos.z}, {hi.x + pad, hi.y + pad, pos.z});
 }
 
-Bounds ParticleSystem::bounds() const { return bounds_; }
+// Without particles the bounds are a point at the emitter, worked out only when asked: headless runs
+// never ask, and the emitter's world position need not be worked out every frame it moves.
+Bounds ParticleSystem::bounds() const { return empty_ ? Bounds{transform().position(), {}} : bounds_; }
 
 void ParticleSystem::Draw(DrawContext& ctx) {
     if (alive_ == 0) return;

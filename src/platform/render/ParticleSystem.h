@@ -83,7 +83,8 @@ private:
     bool playing_ = false, emitting_ = false;
     float elapsed_ = 0, timeCarry_ = 0, distanceCarry_ = 0;
     Vec2 lastEmitterAt_;
-    Bounds bounds_;
+    Bounds bounds_;      // of the living, at the last LateUpdate
+    bool empty_ = true;  // none were living then
     std::uint32_t rng_ = 0;
     mutable std::string resolvedName_;
     mutable const Sprite* resolved_ = nullptr;

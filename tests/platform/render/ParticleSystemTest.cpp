@@ -140,6 +140,23 @@ TEST_F(ParticleSystemTest, WorldSpaceParticlesStayBehindAMovingEmitter) {
     EXPECT_NEAR(ps->bounds().center.x, 5, 0.5f);
 }
 
+// Without particles the bounds are a point at the emitter wherever it is when asked (worked out
+// then, not each frame); once particles live, they bound them.
+TEST_F(ParticleSystemTest, BoundsOfAnEmptySystemFollowTheEmitter) {
+    ps->startSpeed = {0, 0};
+    Frames(1);
+    ps->transform().SetPosition({3, 2, 0});
+    EXPECT_TRUE(Mathf::SameBits(ps->bounds().center, Vec3{3, 2, 0}));
+    EXPECT_TRUE(Mathf::SameBits(ps->bounds().extents, Vec3{}));
+    ps->Emit(1);
+    Frames(1);
+    ps->transform().SetPosition({-4, 0, 0});  // the particle stays behind
+    EXPECT_NEAR(ps->bounds().center.x, 3, 0.5f);
+    ps->Clear();
+    Frames(1);
+    EXPECT_TRUE(Mathf::SameBits(ps->bounds().center, Vec3{-4, 0, 0}));
+}
+
 TEST(ParticleSystemDrawing, ParticlesShowWhereTheyAre) {
     RenderFixture f;
     f.engine.BeginActivationBatch();
