@@ -154,18 +154,13 @@ void Engine::RunPendingStarts() {
     pendingStart_.clear();
 }
 
+template <void (Component::*hook)()>
 void Engine::RunList(List which) {
     std::vector<Component*>& list = lists_[which];
     const std::size_t n = list.size();  // added during the pass: first called next time
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (!c) continue;
-        switch (which) {
-            case kUpdate: c->Update(); break;
-            case kFixed: c->FixedUpdate(); break;
-            case kLate: c->LateUpdate(); break;
-        }
-    }
+    // Index loop: a call may add to the list (and so move it).
+    for (std::size_t i = 0; i < n; ++i)
+        if (Component* c = list[i]) (c->*hook)();
 }
 
 void Engine::Destroy(SceneObject* object) {
@@ -221,7 +216,7 @@ void Engine::Frame(float realDelta) {
     const Clock::time_point stepsStart = Now(measure);
     while (clock_.NextFixedStep()) {
         RunPendingStarts();
-        RunList(kFixed);
+        RunList<&Component::FixedUpdate>(kFixed);
         RunModules(EngineModule::kFixedStep,
                    [this](EngineModule& m) { m.FixedStep(clock_.fixedDeltaTime()); });
         ++timings_.steps;
@@ -230,10 +225,10 @@ void Engine::Frame(float realDelta) {
     if (measure && timings_.steps > 0) timings_.stepMs = Millis(stepsStart, Clock::now());
 
     RunPendingStarts();
-    RunList(kUpdate);
+    RunList<&Component::Update>(kUpdate);
     scheduler_.Tick();
     RunModules(EngineModule::kAfterUpdate, [](EngineModule& m) { m.AfterUpdate(); });
-    RunList(kLate);
+    RunList<&Component::LateUpdate>(kLate);
     RunModules(EngineModule::kAfterLateUpdate, [](EngineModule& m) { m.AfterLateUpdate(); });
     const Clock::time_point renderStart = Now(measure);
     if (measure) timings_.updateMs = Millis(start, renderStart);

@@ -129,6 +129,7 @@ private:
     void AddToLists(Component* c);
     void RemoveFromLists(Component* c);
     void RunPendingStarts();
+    template <void (Component::*hook)()>
     void RunList(List which);
     void CompactLists();
     void ProcessDestroys();

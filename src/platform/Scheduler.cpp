@@ -294,8 +294,10 @@ void Scheduler::DrainTimers(std::vector<Timer>& heap, double now) {
 }
 
 void Scheduler::Tick() {
-    DrainTimers(scaledTimers_, scaledNow_);
-    DrainTimers(realTimers_, realNow_);
+    // Most frames no timer is due.
+    if (!scaledTimers_.empty() && scaledTimers_.front().due <= scaledNow_)
+        DrainTimers(scaledTimers_, scaledNow_);
+    if (!realTimers_.empty() && realTimers_.front().due <= realNow_) DrainTimers(realTimers_, realNow_);
 
     scratch_.clear();
     std::swap(scratch_, frameWaiters_);
