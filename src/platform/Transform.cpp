@@ -21,15 +21,8 @@ bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std:
 
 }  // namespace
 
-// The same cosine, sine and turn as Rotate's for the same angle.
-Vec2 Transform::Turn::Apply(Vec2 v, float angle) {
-    if (angle == 0) return v;
-    Set(angle);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
-
-void Transform::Turn::Set(float angle) {
-    if (SameBits(angle, degrees)) return;
+// The same cosine and sine as Rotate's for the same angle (and Apply the same turn).
+void Transform::Turn::Recompute(float angle) {
     degrees = angle;
     float r = angle * kDeg2Rad;
     c = std::cos(r);
@@ -154,10 +147,14 @@ void Transform::SetLocalPose(Vec3 position, float degrees, Vec3 scale) {
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-    Vec3 v = Vec3::Scale(local, localScale_);
-    Vec2 r = localTurn_.Apply(v.xy(), localRotation_);
-    Vec3 p{r.x + localPosition_.x, r.y + localPosition_.y, v.z + localPosition_.z};
-    return parent_ ? parent_->TransformPoint(p) : p;
+    // Up the chain in a loop: each level scales, turns and shifts the point as its own.
+    Vec3 p = local;
+    for (const Transform* t = this; t; t = t->parent_) {
+        const Vec3 v = Vec3::Scale(p, t->localScale_);
+        const Vec2 r = t->localTurn_.Apply(v.xy(), t->localRotation_);
+        p = {r.x + t->localPosition_.x, r.y + t->localPosition_.y, v.z + t->localPosition_.z};
+    }
+    return p;
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {

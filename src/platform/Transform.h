@@ -185,8 +185,16 @@ private:
     struct Turn {
         float degrees = 0, c = 1, s = 0;
         // `v` turned by `angle`; c and s are recomputed only for another angle than the last.
-        Vec2 Apply(Vec2 v, float angle);
-        void Set(float angle);  // c and s for `angle`, unless they are already
+        Vec2 Apply(Vec2 v, float angle) {
+            if (angle == 0) return v;
+            Set(angle);
+            return {v.x * c - v.y * s, v.x * s + v.y * c};
+        }
+        // c and s for `angle`, unless they are already.
+        void Set(float angle) {
+            if (!Mathf::SameBits(angle, degrees)) Recompute(angle);
+        }
+        void Recompute(float angle);
     };
     // TransformPoint({}) has the bits of position() unless a local coordinate is -0 or not a number
     // (the zero turned and scaled here is added to it) or the scale or turn is not finite.
