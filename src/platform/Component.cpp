@@ -7,8 +7,6 @@ Component::~Component() {
     if (Scheduler* s = Scheduler::Current()) s->StopAll(this);
 }
 
-Transform& Component::transform() const { return object_->transform(); }
-
 bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
 
 void Component::SetEnabled(bool on) {

@@ -40,7 +40,7 @@ public:
     Component& operator=(const Component&) = delete;
 
     SceneObject& gameObject() const { return *object_; }
-    Transform& transform() const;
+    Transform& transform() const { return *transform_; }  // its object's
     // The registered type name (content files and the dump use it).
     virtual std::string_view TypeName() const = 0;
 
@@ -103,6 +103,7 @@ private:
     friend class Scheduler;
 
     SceneObject* object_ = nullptr;
+    Transform* transform_ = nullptr;  // object_'s, at hand: components read it all the time
     std::uint32_t hooks_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;

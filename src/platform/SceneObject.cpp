@@ -36,6 +36,7 @@ void SceneObject::AppendPath(std::string& out) const {
 void SceneObject::Attach(std::unique_ptr<Component> c, std::uint32_t hookMask) {
     Component* raw = c.get();
     raw->object_ = this;
+    raw->transform_ = &transform_;
     raw->hooks_ = hookMask;
     if ((componentHooks_ | hookMask) != componentHooks_) ++hooksVersion_;
     componentHooks_ |= hookMask;
