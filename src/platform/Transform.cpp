@@ -104,6 +104,10 @@ void TransformWatch::Stop() {
 
 void Transform::Touch() {
     if (fresh_) return;
+    TouchNow();
+}
+
+void Transform::TouchNow() {
     ++version_;
     cached_ = 0;
     bool fresh = true;
@@ -125,25 +129,6 @@ void Transform::Unfresh() const {
 void Transform::Unsettle() {
     cached_ = 0;
     for (Transform* c : children_) c->Unsettle();
-}
-
-void Transform::SetLocalPosition(Vec3 p) {
-    localPosition_ = p;
-    Touch();
-}
-void Transform::SetLocalRotation(float degrees) {
-    localRotation_ = degrees;
-    Touch();
-}
-void Transform::SetLocalScale(Vec3 s) {
-    localScale_ = s;
-    Touch();
-}
-void Transform::SetLocalPose(Vec3 position, float degrees, Vec3 scale) {
-    localPosition_ = position;
-    localRotation_ = degrees;
-    localScale_ = scale;
-    Touch();
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {

@@ -87,11 +87,26 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     float localRotation() const { return localRotation_; }  // degrees about z
     Vec3 localScale() const { return localScale_; }
-    void SetLocalPosition(Vec3 p);
-    void SetLocalRotation(float degrees);
-    void SetLocalScale(Vec3 s);
+    // Inline: animation writes many of these a frame, most to a subtree already told of a change.
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        if (!fresh_) TouchNow();
+    }
+    void SetLocalRotation(float degrees) {
+        localRotation_ = degrees;
+        if (!fresh_) TouchNow();
+    }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        if (!fresh_) TouchNow();
+    }
     // All three at once: one change (one walk of the subtree) instead of three.
-    void SetLocalPose(Vec3 position, float degrees, Vec3 scale);
+    void SetLocalPose(Vec3 position, float degrees, Vec3 scale) {
+        localPosition_ = position;
+        localRotation_ = degrees;
+        localScale_ = scale;
+        if (!fresh_) TouchNow();
+    }
 
     // World values: the rotation in degrees about z, the scale the product of the scales up the chain.
     Vec3 position() const {
@@ -164,6 +179,7 @@ private:
     // that nothing has looked at since its last change (no kept value, version read or watch taken
     // off the list) is left as it is: the change would do nothing more there.
     void Touch();
+    void TouchNow();  // Touch of a transform that is not fresh
     // Something looked at this transform: its subtree and those of its ancestors are not fresh.
     void Observed() const {
         if (fresh_) Unfresh();
