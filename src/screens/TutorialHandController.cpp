@@ -13,6 +13,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiImage.h"
 
+#include <algorithm>
 #include <cmath>
 
 SUNDOWN_REGISTER_COMPONENT(TutorialHandController);
@@ -194,7 +195,22 @@ float TutorialHandController::Smooth01(float x) {
 }
 
 void TutorialHandController::AnimateArrowDrag() {
-    const Vec2 s = ArrowStartScreen(), e = ArrowEndScreen();
+    Vec2 s = ArrowStartScreen(), e = ArrowEndScreen();
+    // The ends move when the screen changes size, and so may the message (stacked lower on a
+    // narrow screen): only when either moves is the drop worked out again.
+    const RectTransform* message =
+        tutorialTextObject ? tutorialTextObject->GetComponent<RectTransform>() : nullptr;
+    const Vec2 messageAt = message ? message->anchoredPosition : Vec2{};
+    if (s != dropStart_ || e != dropEnd_ || messageAt != dropMessageAt_) {
+        dropStart_ = s;
+        dropEnd_ = e;
+        dropMessageAt_ = messageAt;
+        gestureDrop_ = DropUnderMessage(s, e);
+    }
+    if (gestureDrop_ > 0) {
+        s.y -= gestureDrop_;
+        e.y -= gestureDrop_;
+    }
     const float cycle = holdTime + dragTime + releasePauseTime;
     const float t = cycle > 0 ? std::fmod(timer, cycle) : 0;
     if (t < holdTime) {
@@ -223,6 +239,23 @@ void TutorialHandController::AnimateSwordTap() {
         const float v = Mathf::Clamp01((t - tapDownTime - tapUpTime) / tapPauseTime);
         SetHandScreenPosition(p, normalScale, 1 - 0.65f * v);
     }
+}
+
+float TutorialHandController::DropUnderMessage(Vec2 s, Vec2 e) const {
+    if (!canvas || !handUI || !tutorialTextObject) return 0;
+    const RectTransform* message = tutorialTextObject->GetComponent<RectTransform>();
+    if (!message) return 0;
+    const float unit = canvas->ScaleFactor();
+    const float scale = std::max(normalScale, pressedScale) * unit;
+    const UiRect hand = handUI->rect();  // canvas units about the pivot, unscaled
+    const Vec2 offset = handOffset * unit;
+    const float left = std::min(s.x, e.x) + offset.x + hand.min.x * scale;
+    const float right = std::max(s.x, e.x) + offset.x + hand.max().x * scale;
+    const float top = std::max(s.y, e.y) + offset.y + hand.max().y * scale;
+    const UiRect box = message->ScreenRect();
+    if (right <= box.min.x || left >= box.max().x) return 0;
+    const float gap = kMessageGap * unit;
+    return std::max(0.0f, top - (box.min.y - gap));
 }
 
 Vec2 TutorialHandController::ViewportToScreen(Vec2 viewport) {

@@ -56,6 +56,9 @@ private:
     Vec2 pointerStartPosition;
     Component* cachedTextComponent = nullptr;
     std::string* cachedTextProperty = nullptr;  // the "text" field of that component
+    // The gesture's ends and the message's position gestureDrop_ was worked out for.
+    Vec2 dropStart_{-1, -1}, dropEnd_{-1, -1}, dropMessageAt_;
+    float gestureDrop_ = 0;
 
 public:
     TutorialStep CurrentStep() const { return currentStep; }
@@ -91,6 +94,10 @@ private:
     Vec2 ArrowStartScreen() const;
     Vec2 ArrowEndScreen() const;
     Vec2 SwordTapScreen() const;
+    // How far the drag's gesture must go down so the hand, at its largest, stays kMessageGap canvas
+    // units under the message (which a narrow screen stacks lower, over the gesture's usual place).
+    float DropUnderMessage(Vec2 start, Vec2 end) const;
+    static constexpr float kMessageGap = 8;
     static Vec2 ViewportToScreen(Vec2 viewport);
     void SetHandScreenPosition(Vec2 screenPosition, float scale, float alpha);
 };

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A 1280x720 overlay canvas (one canvas unit a pixel, origin at the centre) with the hand and a
-// text label; the controller sits on an element of the canvas.
+// text label where Level1 has it, across the top; the controller sits on an element of the canvas.
 struct TutorialScene : UiFixture {
     SceneObject* hand;
     SceneObject* textObject;
@@ -32,8 +32,7 @@ struct TutorialScene : UiFixture {
     explicit TutorialScene(bool playOnlyOnce = false, bool start = true) {
         frameDelta = 0.05f;
         hand = Element("Hand", {}, {128, 160});
-        textObject = scene.CreateObject("TutorialText", &canvasObject->transform());
-        textObject->AddComponent<RectTransform>();
+        textObject = Element("TutorialText", {0, 360 - 84 - 52}, {560, 104});
         text = textObject->AddComponent<Text>();
         text->text = "authored";
         // Authored before it wakes, as content is: on an object that is switched on afterwards.
@@ -200,6 +199,31 @@ TEST(TutorialHandTest, TheBowMimeRunsOnUnscaledTimeWhilePaused) {
         EXPECT_NEAR(s.HandScale(), m.scale, 1e-3f) << m.seconds;
         EXPECT_NEAR(s.HandAlpha(), m.alpha, 1e-3f) << m.seconds;
     }
+}
+
+// A message laid out over the gesture's usual place (a narrow screen stacks it lower) pushes the whole
+// drag down, the hand's top kept 8 units under the message; moved back, the gesture is as before.
+TEST(TutorialHandTest, TheBowMimeKeepsUnderItsMessage) {
+    TutorialScene s(false, false);
+    RectTransform* message = s.textObject->GetComponent<RectTransform>();
+    message->anchoredPosition = {300, 100};  // 48..152 up from the centre, over the start point
+    s.Frame();
+    // The hand's top at full size (its pivot is at its rectangle's centre) 8 under the message.
+    const float drop = kStart.y + 80 - (48 - 8);
+    EXPECT_NEAR(s.HandAt().y + 80, 48 - 8, 0.01f);
+    EXPECT_NEAR(s.HandAt().x, kStart.x, 0.01f) << "only down";
+    s.Seconds(1.2f);
+    EXPECT_NEAR(s.HandAt().y, kEnd.y - drop, 0.2f) << "the end moves as far";
+
+    message->anchoredPosition = {0, 360 - 84 - 52};
+    s.Seconds(0.45f);  // the next cycle's first frame
+    EXPECT_NEAR(s.HandAt().x, kStart.x, 0.2f);
+    EXPECT_NEAR(s.HandAt().y, kStart.y, 0.2f);
+
+    // A start point raised under the message where it is (172..276 up from the centre).
+    s.tutorial->arrowStartViewport = {0.7f, 0.7f};
+    s.Frame();
+    EXPECT_NEAR(s.HandAt().y + 80, 172 - 8, 0.01f);
 }
 
 TEST(TutorialHandTest, TheSwordMimeTapsInPlace) {

@@ -141,6 +141,7 @@ void RenderModule::SyncScreenSize() {
     syncedHeight_ = h;
     // Pointer positions are measured against the screen the cameras draw to.
     if (Input* input = engine_->FindModule<Input>()) input->SetScreenSize(w, h);
+    OnScreenResized.Raise(w, h);
 }
 
 void RenderModule::PollInput() { SyncScreenSize(); }

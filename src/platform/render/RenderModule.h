@@ -45,6 +45,9 @@ public:
     RenderTarget* target() const { return target_; }
     int width() const;
     int height() const;
+    // Raised with the new size whenever the screen the cameras draw to changes size (a new target,
+    // a resized window), so layouts that depend on its shape are worked out again.
+    Event<int, int> OnScreenResized;
 
     // Window targets draw every frame; offscreen ones only for screenshots unless this is set.
     void SetDrawEveryFrame(bool on) { drawEveryFrame_ = on; }

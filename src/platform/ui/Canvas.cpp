@@ -23,6 +23,7 @@ Canvas::~Canvas() {
 void Canvas::Describe(Fields& f) {
     f("renderMode", renderMode)("worldCamera", worldCamera)("sortingOrder", sortingOrder);
     f("referenceResolution", referenceResolution)("matchWidthOrHeight", matchWidthOrHeight);
+    f("minimumSize", minimumSize);
 }
 
 void Canvas::OnEnable() {
@@ -45,7 +46,10 @@ float Canvas::ScaleFactor() const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
     const float w = std::log2(screen.x / referenceResolution.x);
     const float h = std::log2(screen.y / referenceResolution.y);
-    return std::exp2(w + (h - w) * Mathf::Clamp01(matchWidthOrHeight));
+    float scale = std::exp2(w + (h - w) * Mathf::Clamp01(matchWidthOrHeight));
+    if (minimumSize.x > 0) scale = std::min(scale, screen.x / minimumSize.x);
+    if (minimumSize.y > 0) scale = std::min(scale, screen.y / minimumSize.y);
+    return scale;
 }
 
 UiRect Canvas::rect() const {

@@ -2,7 +2,10 @@
 // The root of a UI tree. Its rectangle is the whole screen; its children lay out in canvas units,
 // which fit the screen to the reference resolution: the scale factor blends the width and height
 // ratios (in log space) by matchWidthOrHeight, 0 matching width and 1 height. A reference resolution
-// of zero keeps one unit per pixel. The canvas's local origin is the screen's centre.
+// of zero keeps one unit per pixel. On a screen whose shape would leave the canvas fewer units
+// across or up than minimumSize (a very wide or very tall screen), the scale factor is lowered until
+// it spans that many, so a layout made for that room fits; 0 leaves that direction free. The
+// canvas's local origin is the screen's centre.
 //
 // Screen-space overlay canvases draw over the world and have no event camera; screen-space camera
 // canvases are tied to `worldCamera`, which pointer events report as their camera and which turns
@@ -48,6 +51,7 @@ public:
     int sortingOrder = 0;
     Vec2 referenceResolution{1280, 720};
     float matchWidthOrHeight = 0.5f;
+    Vec2 minimumSize;
 
     void Describe(Fields& f) override;
     void OnEnable() override;

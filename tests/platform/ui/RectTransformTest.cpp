@@ -124,3 +124,26 @@ TEST(Canvas, WithoutAReferenceResolutionOneUnitIsOnePixel) {
 }
 
 }  // namespace
+
+// A minimum size lowers the blended scale only where the screen's shape would leave the canvas
+// fewer units than that; where it has the room, the blend stands.
+TEST(Canvas, AMinimumSizeKeepsThatManyUnitsOnAnyShape) {
+    const struct {
+        int width, height;
+        Vec2 units;  // the canvas rectangle's size with a minimum of 720 x 720
+    } cases[] = {
+        {1280, 720, {1280, 720}},                                   // the reference: the blend's own
+        {800, 600, {1108.51f, 831.38f}}, {720, 1280, {720, 1280}},  // portrait at the blend's own scale
+        {1080, 2400, {720, 1600}},                                  // a tall phone: 720 across
+        {2560, 1080, {1706.67f, 720}},                              // 21:9: 720 up instead of 623
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        UiFixture ui;
+        ui.SetScreen(c.width, c.height);
+        ui.canvas->minimumSize = {720, 720};
+        const Vec2 size = ui.canvas->rect().size;
+        EXPECT_NEAR(size.x, c.units.x, 0.01f);
+        EXPECT_NEAR(size.y, c.units.y, 0.01f);
+    }
+}
