@@ -43,11 +43,6 @@ float Angle(float degrees) {
     return std::fabs(degrees) <= 180.0f ? degrees : std::remainder(degrees, 360.0f);
 }
 
-bool SamePose(const GhostTrack::Pose& a, const GhostTrack::Pose& b) {
-    return Mathf::SameBits(a.position, b.position) && Mathf::SameBits(a.rotation, b.rotation) &&
-           Mathf::SameBits(a.scale, b.scale) && a.active == b.active;
-}
-
 }  // namespace
 
 void GhostTrack::Store(const Pose& p, bool root, Last& last) {
@@ -162,7 +157,7 @@ void GhostTrack::Capture(float time) {
         p.active = t.gameObject().activeSelf();
         // Kept in the stored form, so a live ghost and one read back from the file are the same.
         Last& last = last_[i];
-        if (!last.known || !SamePose(p, last.pose)) Store(p, root, last);
+        Store(p, root, last);
         poses_.push_back(last.stored);
     }
 }
