@@ -205,7 +205,7 @@ void TutorialHandController::AnimateArrowDrag() {
         dropStart_ = s;
         dropEnd_ = e;
         dropMessageAt_ = messageAt;
-        gestureDrop_ = DropUnderMessage(s, e);
+        gestureDrop_ = DropUnderMessage(message, s, e);
     }
     if (gestureDrop_ > 0) {
         s.y -= gestureDrop_;
@@ -241,10 +241,8 @@ void TutorialHandController::AnimateSwordTap() {
     }
 }
 
-float TutorialHandController::DropUnderMessage(Vec2 s, Vec2 e) const {
-    if (!canvas || !handUI || !tutorialTextObject) return 0;
-    const RectTransform* message = tutorialTextObject->GetComponent<RectTransform>();
-    if (!message) return 0;
+float TutorialHandController::DropUnderMessage(const RectTransform* message, Vec2 s, Vec2 e) const {
+    if (!canvas || !handUI || !message) return 0;
     const float unit = canvas->ScaleFactor();
     const float scale = std::max(normalScale, pressedScale) * unit;
     const UiRect hand = handUI->rect();  // canvas units about the pivot, unscaled

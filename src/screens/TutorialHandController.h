@@ -96,7 +96,7 @@ private:
     Vec2 SwordTapScreen() const;
     // How far the drag's gesture must go down so the hand, at its largest, stays kMessageGap canvas
     // units under the message (which a narrow screen stacks lower, over the gesture's usual place).
-    float DropUnderMessage(Vec2 start, Vec2 end) const;
+    float DropUnderMessage(const RectTransform* message, Vec2 start, Vec2 end) const;
     static constexpr float kMessageGap = 8;
     static Vec2 ViewportToScreen(Vec2 viewport);
     void SetHandScreenPosition(Vec2 screenPosition, float scale, float alpha);
